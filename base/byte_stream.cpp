@@ -1,0 +1,128 @@
+#include "base/byte_stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "base/native_path.h"
+
+bool ReadWholeFile(std::string_view path, std::string& out) {
+  out.clear();
+  if (path.empty()) return false;
+  std::string native = NativePath(path);
+  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  if (st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      out.clear();
+      return false;
+    }
+    if (n == 0) break;
+    out.append(chunk, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+DByteStream::~DByteStream() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(temp_.c_str());
+  }
+}
+
+bool DByteStream::OpenRead(std::string_view path) {
+  pos_ = 0;
+  return ReadWholeFile(path, buf_);
+}
+
+void DByteStream::OpenMemory(std::string_view bytes) {
+  buf_.assign(bytes);
+  pos_ = 0;
+}
+
+size_t DByteStream::Read(void* out, size_t n) {
+  if (n > Remaining()) n = Remaining();
+  std::memcpy(out, buf_.data() + pos_, n);
+  pos_ += n;
+  return n;
+}
+
+bool DByteStream::OpenWrite(std::string_view path) {
+  OpenMemoryWrite();
+  if (path.empty()) return false;
+  target_ = NativePath(path);
+  static std::atomic<unsigned> counter{0};
+  temp_ = target_ + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+  fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd_ < 0) {
+    target_.clear();
+    return false;
+  }
+  return true;
+}
+
+void DByteStream::OpenMemoryWrite() {
+  buf_.clear();
+  buf_.reserve(10000);
+  pos_ = 0;
+}
+
+void DByteStream::Write(const void* bytes, size_t n) {
+  size_t need = buf_.size() + n;
+  if (need > buf_.capacity()) {
+    size_t cap = buf_.capacity() < 10000 ? 10000 : buf_.capacity();
+    while (cap < need) cap *= 2;
+    buf_.reserve(cap);
+  }
+  buf_.append(static_cast<const char*>(bytes), n);
+}
+
+bool DByteStream::Close() {
+  if (fd_ < 0) return target_.empty();
+  bool ok = true;
+  const char* p = buf_.data();
+  size_t left = buf_.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd_, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (ok && ::fsync(fd_) != 0) ok = false;
+  if (::close(fd_) != 0) ok = false;
+  fd_ = -1;
+  // Keep the permissions of a file that is being replaced.
+  struct stat st;
+  if (ok && ::stat(target_.c_str(), &st) == 0) ::chmod(temp_.c_str(), st.st_mode & 07777);
+  if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) ok = false;
+  if (!ok) ::unlink(temp_.c_str());
+  target_.clear();
+  return ok;
+}
+
+std::string DByteStream::TakeBytes() {
+  std::string out;
+  out.swap(buf_);
+  pos_ = 0;
+  return out;
+}

@@ -1,0 +1,54 @@
+// DByteStream: a file held whole in memory with a read position.
+//
+// Reading loads the whole file at open. Writing collects the bytes in memory
+// (first capacity 10000 bytes, then doubling) and writes them with one call at
+// Close(). The bytes go to a temporary file beside the target that is renamed
+// over it only after a complete write, so a full disk or a killed process never
+// leaves a truncated file where a good one was.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class DByteStream {
+ public:
+  DByteStream() = default;
+  ~DByteStream();
+  DByteStream(const DByteStream&) = delete;
+  DByteStream& operator=(const DByteStream&) = delete;
+
+  // Reading.
+  bool OpenRead(std::string_view path);
+  void OpenMemory(std::string_view bytes);
+  const uint8_t* Data() const { return reinterpret_cast<const uint8_t*>(buf_.data()); }
+  size_t Size() const { return buf_.size(); }
+  size_t Pos() const { return pos_; }
+  void Seek(size_t pos) { pos_ = pos < buf_.size() ? pos : buf_.size(); }
+  size_t Remaining() const { return buf_.size() - pos_; }
+  // Copies up to n bytes from the read position; returns the number copied.
+  size_t Read(void* out, size_t n);
+
+  // Writing. OpenWrite() fails when the target's folder cannot take a file.
+  bool OpenWrite(std::string_view path);
+  // Memory mode: bytes are collected and taken with TakeBytes(); Close() writes nothing.
+  void OpenMemoryWrite();
+  void Write(const void* bytes, size_t n);
+  void Write(std::string_view bytes) { Write(bytes.data(), bytes.size()); }
+  void WriteByte(uint8_t b) { Write(&b, 1); }
+  // Writes the collected bytes in one call; false when any step failed.
+  bool Close();
+  std::string TakeBytes();
+  const std::string& Bytes() const { return buf_; }
+
+ private:
+  std::string buf_;
+  size_t pos_ = 0;
+  std::string target_;  // native path of the file to write, empty in memory mode
+  std::string temp_;
+  int fd_ = -1;
+};
+
+// Reads a whole file; false when it cannot be opened or read.
+bool ReadWholeFile(std::string_view path, std::string& out);

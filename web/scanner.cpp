@@ -1,0 +1,120 @@
+#include "web/scanner.h"
+
+#include "base/byte_stream.h"
+
+void Scanner::SetInput(std::string_view text) {
+  data_ = text.data();
+  len_ = text.size();
+}
+
+bool Scanner::LoadFile(std::string_view path) {
+  if (path.empty()) return false;
+  if (!ReadWholeFile(path, own_)) return false;
+  SetInput(own_);
+  return true;
+}
+
+void Scanner::Reset(const CharClassTable* classes) {
+  if (classes) classes_ = classes;
+  pos_ = 0;
+  mode_ = 0;
+  pushed_back_ = false;
+  more_ = true;
+  cur_ = CharClassTable::kEndOfInput;
+}
+
+int Scanner::ReadChar() {
+  if (pos_ >= len_) {
+    cur_ = CharClassTable::kEndOfInput;
+    mode_ = 0;
+    more_ = false;
+    return cur_;
+  }
+  unsigned char b = static_cast<unsigned char>(data_[pos_++]);
+  if (b == 13) {
+    if (pos_ >= len_) {  // a carriage return as the last byte ends the input
+      cur_ = CharClassTable::kEndOfInput;
+      mode_ = 0;
+      more_ = false;
+      return cur_;
+    }
+    if (static_cast<unsigned char>(data_[pos_]) == 10) {
+      ++pos_;
+      b = 10;
+    }
+  }
+  cur_ = b;
+  return cur_;
+}
+
+void Scanner::ScanUntil(std::string_view terminator, int32_t kind, int32_t terminatorId) {
+  terminator_.assign(terminator);
+  raw_kind_ = kind;
+  terminator_id_ = terminatorId;
+  mode_ = 1;
+}
+
+int32_t Scanner::ScanRaw() {
+  int c = TakeChar();
+  text_.Clear();
+  if (ClassOf(c) == kClassEnd) {
+    pushed_back_ = true;
+    id_ = 0;
+    return kind_ = kEnd;
+  }
+  std::string& t = text_.str();
+  const size_t tl = terminator_.size();
+  for (;;) {
+    t.push_back(static_cast<char>(c));
+    if (tl > 0 && t.size() >= tl && t.compare(t.size() - tl, tl, terminator_) == 0) {
+      t.resize(t.size() - tl);
+      mode_ = 2;
+      id_ = 0;
+      return kind_ = raw_kind_;
+    }
+    c = ReadChar();
+    if (c == CharClassTable::kEndOfInput) {
+      pushed_back_ = true;
+      id_ = 0;
+      return kind_ = raw_kind_;
+    }
+  }
+}
+
+int32_t Scanner::NextToken() {
+  if (mode_ == 1) return ScanRaw();
+  if (mode_ == 2) {
+    mode_ = 0;
+    text_.Assign(terminator_);
+    id_ = terminator_id_;
+    return kind_ = kClassPunct;
+  }
+  int c = TakeChar();
+  int32_t cls = ClassOf(c);
+  std::string& t = text_.str();
+  t.clear();
+  if (cls == kClassEnd) {
+    pushed_back_ = true;
+    id_ = 0;
+    return kind_ = kEnd;
+  }
+  t.push_back(static_cast<char>(c));
+  for (;;) {
+    int n = ReadChar();
+    if (ClassOf(n) != cls) break;
+    if (cls == kClassPunct) {
+      t.push_back(static_cast<char>(n));
+      if (!tokens_ || !tokens_->IsPrefix(t)) {
+        t.pop_back();
+        break;
+      }
+      continue;
+    }
+    t.push_back(static_cast<char>(n));
+  }
+  pushed_back_ = true;
+  kind_ = cls;
+  id_ = 0;
+  if (cls == kClassPunct && tokens_) id_ = tokens_->IdOf(t);
+  return kind_;
+}
