@@ -62,6 +62,11 @@ class DContainerSlot {
   virtual DObject* At(size_t i) = 0;
   // New elements are default-constructed.
   virtual void Resize(size_t n) = 0;
+  // Moves element `from` to position `to`, shifting those between; false when
+  // the array cannot do it or an index is out of range.
+  virtual bool Move(size_t /*from*/, size_t /*to*/) { return false; }
+  // Removes and destroys element i; false when out of range.
+  virtual bool Erase(size_t /*i*/) { return false; }
 };
 
 // Type-erased view of an optional object member (a pointer that may be null).
@@ -144,6 +149,16 @@ class DExchange {
       void Resize(size_t n) override {
         a.Resize(n, [] { return std::make_unique<T>(); });
       }
+      bool Move(size_t from, size_t to) override {
+        if (from >= a.Size() || to >= a.Size()) return false;
+        a.Insert(to, a.Release(from));
+        return true;
+      }
+      bool Erase(size_t i) override {
+        if (i >= a.Size()) return false;
+        a.Remove(i);
+        return true;
+      }
     } slot(arr);
     OnContainer(slot);
   }
@@ -159,6 +174,18 @@ class DExchange {
         size_t old = a.size();
         a.resize(n);
         for (size_t i = old; i < n; ++i) a[i] = std::make_unique<T>();
+      }
+      bool Move(size_t from, size_t to) override {
+        if (from >= a.size() || to >= a.size()) return false;
+        std::unique_ptr<T> p = std::move(a[from]);
+        a.erase(a.begin() + from);
+        a.insert(a.begin() + to, std::move(p));
+        return true;
+      }
+      bool Erase(size_t i) override {
+        if (i >= a.size()) return false;
+        a.erase(a.begin() + i);
+        return true;
       }
     } slot(arr);
     OnContainer(slot);

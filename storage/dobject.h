@@ -9,6 +9,15 @@
 #include <cstdint>
 
 class DExchange;
+class CommandCall;
+
+// Receives the command ids a class handles, each as a function member with
+// its member mask (see DObject::declareCommands).
+class DCommandDeclarer {
+ public:
+  virtual ~DCommandDeclarer() = default;
+  virtual void Function(int32_t id, int32_t mask) = 0;
+};
 
 // Member masks. A member takes part in a walk when its mask and the walk's
 // mode mask have a bit in common.
@@ -31,4 +40,23 @@ class DObject {
   // Runs after the object and all its children were loaded (argument 1) or
   // after a new document was made (argument 0).
   virtual void afterLoad(int32_t /*arg*/) {}
+
+  // UI framework operations.
+  // Lists the command ids this class handles; the default declares none.
+  virtual void declareCommands(DCommandDeclarer& /*d*/) {}
+  // Acts on the command id of the call's current step: non-zero = handled
+  // (or handed on successfully), 0 = refused. The default is the UI
+  // framework's base handler once it is installed.
+  virtual int32_t execute(CommandCall& call) {
+    return baseExecute ? baseExecute(*this, call) : 0;
+  }
+  // Non-zero when the command of the call's current step is available.
+  virtual int32_t isEnabled(CommandCall& call) {
+    return baseIsEnabled ? baseIsEnabled(*this, call) : 1;
+  }
+
+  // The base handler behind the defaults above; the UI library installs it.
+  using CommandHook = int32_t (*)(DObject&, CommandCall&);
+  inline static CommandHook baseExecute = nullptr;
+  inline static CommandHook baseIsEnabled = nullptr;
 };
