@@ -67,6 +67,12 @@ class DContainerSlot {
   virtual bool Move(size_t /*from*/, size_t /*to*/) { return false; }
   // Removes and destroys element i; false when out of range.
   virtual bool Erase(size_t /*i*/) { return false; }
+  // Read side, for arrays that hold objects of several classes: when stored
+  // element i has another class id than element i of the array, the reader
+  // asks for a new element of the stored class in its place and reads it.
+  // Null (the default, and for class ids the array does not know) leaves
+  // element i as it is, unread.
+  virtual DObject* MakeAt(size_t /*i*/, int32_t /*classId*/) { return nullptr; }
 };
 
 // Type-erased view of an optional object member (a pointer that may be null).
@@ -189,6 +195,11 @@ class DExchange {
       }
     } slot(arr);
     OnContainer(slot);
+  }
+
+  // An array through a slot of its own (arrays of several classes).
+  void Container(DContainerSlot& slot, int32_t mask) {
+    if (Takes(mask)) OnContainer(slot);
   }
 
   // Read side: reads o from the object entry with the given id when one is
