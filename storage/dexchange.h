@@ -65,8 +65,9 @@ class DContainerSlot {
   // Moves element `from` to position `to`, shifting those between; false when
   // the array cannot do it or an index is out of range.
   virtual bool Move(size_t /*from*/, size_t /*to*/) { return false; }
-  // Removes and destroys element i; false when out of range.
-  virtual bool Erase(size_t /*i*/) { return false; }
+  // Removes element i and hands it to the caller; null when out of range or
+  // when the array cannot do it.
+  virtual std::unique_ptr<DObject> Take(size_t /*i*/) { return nullptr; }
   // Read side, for arrays that hold objects of several classes: when stored
   // element i has another class id than element i of the array, the reader
   // asks for a new element of the stored class in its place and reads it.
@@ -160,10 +161,9 @@ class DExchange {
         a.Insert(to, a.Release(from));
         return true;
       }
-      bool Erase(size_t i) override {
-        if (i >= a.Size()) return false;
-        a.Remove(i);
-        return true;
+      std::unique_ptr<DObject> Take(size_t i) override {
+        if (i >= a.Size()) return nullptr;
+        return a.Release(i);
       }
     } slot(arr);
     OnContainer(slot);
@@ -188,10 +188,11 @@ class DExchange {
         a.insert(a.begin() + to, std::move(p));
         return true;
       }
-      bool Erase(size_t i) override {
-        if (i >= a.size()) return false;
+      std::unique_ptr<DObject> Take(size_t i) override {
+        if (i >= a.size()) return nullptr;
+        std::unique_ptr<DObject> p = std::move(a[i]);
         a.erase(a.begin() + i);
-        return true;
+        return p;
       }
     } slot(arr);
     OnContainer(slot);
