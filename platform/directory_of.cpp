@@ -1,0 +1,8 @@
+#include "platform/file_system.h"
+#include "web/url.h"
+
+void DirectoryOf(DString& out, std::string_view path) {
+  Url url;
+  url.ParsePath(path);
+  url.LocalDirectory(out);
+}
