@@ -37,6 +37,11 @@ class Scanner {
 
   int32_t NextToken();
   void ScanUntil(std::string_view terminator, int32_t kind, int32_t terminatorId);
+  // Appends the following characters to the current token text for as long
+  // as keep(c) holds (c is 256 at the end of input); the first character not
+  // taken stays current for the next token. Kind and id are left as they are.
+  template <class Keep>
+  void ExtendToken(Keep keep);
 
   int32_t TokenKind() const { return kind_; }
   int32_t TokenId() const { return id_; }
@@ -76,3 +81,16 @@ class Scanner {
   int32_t raw_kind_ = 0;
   int32_t terminator_id_ = 0;
 };
+
+template <class Keep>
+void Scanner::ExtendToken(Keep keep) {
+  std::string& t = text_.str();
+  for (;;) {
+    int c = TakeChar();
+    if (c == CharClassTable::kEndOfInput || !keep(c)) {
+      pushed_back_ = true;
+      return;
+    }
+    t.push_back(static_cast<char>(c));
+  }
+}
