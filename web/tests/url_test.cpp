@@ -1,0 +1,540 @@
+#include "web/url.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// nullptr in a field means "not checked".
+struct ParseCase {
+  const char* input;
+  UrlKind kind;
+  const char* host = nullptr;
+  const char* port = nullptr;
+  const char* path = nullptr;
+  const char* file = nullptr;
+  const char* name = nullptr;
+  const char* ext = nullptr;
+  const char* query = nullptr;
+  const char* anchor = nullptr;
+  const char* full = nullptr;  // BuildFull(); "" means BuildFull() returns false
+};
+
+void ExpectField(const char* want, const DString& got, const char* what) {
+  if (want) {
+    EXPECT_EQ(got.str(), want) << what;
+  }
+}
+
+void CheckParse(Url& u, const ParseCase& c) {
+  SCOPED_TRACE(std::string("input \"") + c.input + "\"");
+  u.Parse(c.input);
+  EXPECT_EQ(u.Kind, c.kind);
+  ExpectField(c.host, u.Host, "Host");
+  ExpectField(c.port, u.Port, "Port");
+  ExpectField(c.path, u.Path, "Path");
+  ExpectField(c.file, u.File, "File");
+  ExpectField(c.name, u.Name, "Name");
+  ExpectField(c.ext, u.Extension, "Extension");
+  ExpectField(c.query, u.Query, "Query");
+  ExpectField(c.anchor, u.Anchor, "Anchor");
+  if (c.full) {
+    bool built = u.BuildFull();
+    if (*c.full) {
+      EXPECT_TRUE(built);
+      EXPECT_EQ(u.Full.str(), c.full);
+    } else {
+      EXPECT_FALSE(built);
+    }
+  }
+}
+
+using K = UrlKind;
+
+}  // namespace
+
+TEST(UrlTest, ParseTable) {
+  const ParseCase cases[] = {
+      {"", K::None},
+      {" http://x", K::Relative, "", "", "", " http://x"},
+      {"HTTP://Host/A.HTM", K::Http, "Host", "", "", "A.HTM", "A", "HTM", "", "", "http://Host/A.HTM"},
+      {"http://host", K::Http, "host", "", "", "", "", "", "", "", "http://host/"},
+      {"http://host:81/a/b/c.htm?x=1#top", K::Http, "host", "81", "a/b/", "c.htm", "c", "htm", "?x=1",
+       "#top", "http://host:81/a/b/c.htm?x=1"},
+      {"a.htm#s?x", K::Relative, "", "", "", "a.htm", "a", "htm", "", "#s?x"},
+      {"a.htm?q#s", K::Relative, "", "", "", "a.htm", nullptr, nullptr, "?q", "#s"},
+      {"C:\\dir\\f.txt", K::File, "C", "", "dir/", "f.txt", "f", "txt", "", "", "file://C:/dir/f.txt"},
+      {"C:/dir/f.txt", K::File, "C", "", "dir/", "f.txt", nullptr, nullptr, "", "", "file://C:/dir/f.txt"},
+      {"file:///C:/dir/f.txt", K::File, "C", "", "dir/", "f.txt", "f", "txt", "", "", "file://C:/dir/f.txt"},
+      {"file://C:/dir/f.txt", K::File, "C", "", "dir/", "f.txt", nullptr, nullptr, "", "", "file://C:/dir/f.txt"},
+      {"a.tar.gz", K::Relative, nullptr, nullptr, "", "a.tar.gz", "a.tar", "gz"},
+      {"readme", K::Relative, nullptr, nullptr, "", "readme", "readme", ""},
+      {"http:x", K::Relative, "", "", "", "http:x", nullptr, nullptr, "", "", "http://http:x"},
+      {"mailto:someone@host.de", K::Mailto, "", "", "", nullptr, nullptr, nullptr, "", "", ""},
+      {"mailto:", K::Mailto},
+      {"MAILTO:a/b/../c", K::Mailto, "", "", "", nullptr, nullptr, nullptr, "", ""},
+      {"ftp://h/f", K::Ftp, "", "", "", "ftp", nullptr, nullptr, nullptr, nullptr, ""},
+      {"gopher://h/", K::Gopher},
+      {"telnet://h", K::Telnet},
+      {"news:comp.lang", K::News},
+      {"#top", K::Anchor, "", "", "", "", nullptr, nullptr, "", "#top", ""},
+      {"javascript:go('/x')", K::Javascript, nullptr, nullptr, "", "", nullptr, nullptr, nullptr, nullptr, ""},
+      {"about:blank", K::Script},
+      {"livescript:x", K::Script},
+      {"mocha:x", K::Script},
+      {"//host/x", K::Relative, "host", "", "", "x", nullptr, nullptr, "", "", "http://host/x"},
+      {"/a/b.htm", K::Relative, "", "", "/a/", "b.htm", "b", "htm", "", "", "http:///a/b.htm"},
+      {"myhost/a.htm", K::Relative, "", "", "myhost/", "a.htm", nullptr, nullptr, "", "", "http://myhost/a.htm"},
+      {"myhost:8080/a.htm", K::Relative, "", "", "myhost:8080/", "a.htm", "a", "htm", "", "",
+       "http://myhost:8080/a.htm"},
+      {"localhost:8080", K::Relative, "", "", "", "localhost:8080", nullptr, nullptr, "", "",
+       "http://localhost:8080"},
+      {"dir\\sub\\f.htm", K::Relative, "", "", "dir/sub/", "f.htm"},
+      {"a/./b/../c.htm", K::Relative, "", "", "a/", "c.htm"},
+      {"../../x.htm", K::Relative, "", "", "", "x.htm"},
+      {"a b.htm", K::Relative, "", "", "", "a b.htm", "a b", "htm"},
+      {"x..y", K::Relative, "", "", "", "x..y", "x..y", ""},
+      {".htaccess", K::Relative, "", "", "", ".htaccess", "", "htaccess"},
+      {"http://h/a/", K::Http, "h", "", "a/", "", "", "", "", "", "http://h/a/"},
+      {"http://h?x=1", K::Http, "h", "", "", "", nullptr, nullptr, "?x=1", "", "http://h/?x=1"},
+      {"http://h:81#a", K::Http, "h", "81", "", "", nullptr, nullptr, "", "#a", "http://h:81/"},
+      {"http://h/a:/b", K::Http, "h", "", "", "a:/b"},
+      // https is fetched like http
+      {"https://h.de/a/b.htm?q", K::Http, "h.de", "", "a/", "b.htm", "b", "htm", "?q", "",
+       "https://h.de/a/b.htm?q"},
+      {"HTTPS://H:8443/", K::Http, "H", "8443", "", "", nullptr, nullptr, "", "", "https://H:8443/"},
+      {"https:x", K::Relative, "", "", "", "https:x"},
+      // POSIX file URLs
+      {"file:///home/u/a.htm", K::File, "", "", "home/u/", "a.htm", "a", "htm", "", "", "file:///home/u/a.htm"},
+      {"file:///home", K::File, "", "", "", "home", "home", "", "", "", "file:///home"},
+      {"file:///a.b/c.htm?q#x", K::File, "", "", "a.b/", "c.htm", "c", "htm", "?q", "#x",
+       "file:///a.b/c.htm?q"},
+      {"file:///readme.txt", K::File, "", "", "", "readme.txt", "readme", "txt", "", "", "file:///readme.txt"},
+      {"file://localhost/home/u/a.htm", K::File, "", "", "home/u/", "a.htm", nullptr, nullptr, "", "",
+       "file:///home/u/a.htm"},
+      {"file:///home/a:/b", K::File, "", "", "home/", "a:/b", nullptr, nullptr, "", "", "file:///home/a:/b"},
+      // schemes that are not fetched
+      {"tel:+491234", K::Other, "", "", "", "", nullptr, nullptr, "", "", ""},
+      {"tel:491234", K::Other},
+      {"data:image/png;base64,xx", K::Other},
+      {"blob:https://h/1", K::Other},
+      {"ws://h/", K::Other},
+      {"wss://h/", K::Other},
+      {"svn+ssh://h/r", K::Other},
+      {"foo:bar", K::Other},
+      {"x-app.v2:open", K::Other},
+      {"C:\\x", K::File, "C", "", "", "x"},
+      {"C:", K::Relative, "", "", "", "C:"},
+      {"1ab:c", K::Relative, "", "", "", "1ab:c"},
+  };
+  Url u;
+  for (const ParseCase& c : cases) CheckParse(u, c);
+}
+
+TEST(UrlTest, SchemeWordAndFlags) {
+  Url u;
+  u.Parse("HTTP://x/");
+  EXPECT_EQ(u.Scheme, "http");
+  EXPECT_EQ(u.SchemeId, Url::kSchemeHttp);
+  EXPECT_FALSE(u.Secure);
+  u.Parse("https://x/");
+  EXPECT_EQ(u.SchemeId, Url::kSchemeHttps);
+  EXPECT_TRUE(u.Secure);
+  EXPECT_EQ(u.PortNumber(), 443);
+  u.Parse("http://x:8080/");
+  EXPECT_FALSE(u.Secure);
+  EXPECT_EQ(u.PortNumber(), 8080);
+  u.Parse("http://x/");
+  EXPECT_EQ(u.PortNumber(), 80);
+  u.Parse("http://x:8o/");
+  EXPECT_EQ(u.PortNumber(), 0);
+  u.Parse("Data:text/plain,hi");
+  EXPECT_EQ(u.Scheme, "data");
+  EXPECT_EQ(u.Kind, K::Other);
+  EXPECT_FALSE(IsFollowable(u.Kind));
+  EXPECT_GE(u.Kind, K::Ftp);
+  u.Parse("page.htm");
+  EXPECT_EQ(u.Scheme, "page");
+  EXPECT_EQ(u.SchemeId, 0);
+}
+
+TEST(UrlTest, AbsoluteAndUpCount) {
+  struct Case {
+    const char* input;
+    bool absolute;
+    int32_t up;
+    size_t segments;
+  } cases[] = {
+      {"/a/b.htm", true, 0, 2},   {"a/b.htm", false, 0, 1},        {"../../x", false, 2, 0},
+      {"a/../../b", false, 1, 0}, {"C:\\d\\e\\f", true, 0, 2},     {"http://h/../x", false, 1, 0},
+      {"//h/a/b", true, 0, 1},    {"file:///home/u/a", true, 0, 2}, {"/../x", true, 0, 1},
+  };
+  Url u;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    u.Parse(c.input);
+    EXPECT_EQ(u.Absolute, c.absolute);
+    EXPECT_EQ(u.UpCount, c.up);
+    EXPECT_EQ(u.Segments().size(), c.segments);
+  }
+}
+
+TEST(UrlTest, SegmentStackHoldsLengthsBeforeEachSegment) {
+  Url u;
+  u.Parse("http://h/ab/c/def/x.htm");
+  EXPECT_EQ(u.Path, "ab/c/def/");
+  EXPECT_EQ(u.Segments(), (std::vector<int32_t>{0, 3, 5}));
+}
+
+TEST(UrlTest, ResolveTable) {
+  struct Case {
+    const char* link;
+    const char* base;
+    const char* full;
+    UrlKind resolved;
+  } cases[] = {
+      {"../x.htm", "http://h/a/b/c.htm", "http://h/a/x.htm", K::Http},
+      {"../../../x.htm", "http://h/a/b/c.htm", "http://h/x.htm", K::Http},
+      {"/x.htm", "http://h/a/b/c.htm", "http://h/x.htm", K::Http},
+      {"./x.htm", "http://h/a/b/c.htm", "http://h/a/b/x.htm", K::Http},
+      {"x.htm", "http://h/a/b/c.htm", "http://h/a/b/x.htm", K::Http},
+      {"../../x.htm", "http://h/a/b/c.htm", "http://h/x.htm", K::Http},
+      {"a/../../b.htm", "http://h/d/e.htm", "http://h/b.htm", K::Http},
+      {"sub/p.htm?x=1#s", "http://h:81/d/", "http://h:81/d/sub/p.htm?x=1", K::Http},
+      {"#top", "http://h/a.htm", "", K::None},
+      {"mailto:someone", "http://h/a.htm", "", K::None},
+      {"ftp://h/f", "http://h/a.htm", "", K::None},
+      {"javascript:void(0)", "http://h/a.htm", "", K::None},
+      {"http://o/p/q.htm#z", "http://h/a.htm", "http://o/p/q.htm", K::Http},
+      {"C:\\dir\\f.txt", "http://h/a.htm", "file://C:/dir/f.txt", K::File},
+      {"b.htm", "C:\\dir\\a.htm", "file://C:/dir/b.htm", K::File},
+      {"../b.htm", "file:///C:/dir/sub/a.htm", "file://C:/dir/b.htm", K::File},
+      {"/x.htm", "file:///C:/dir/a.htm", "file://C:/x.htm", K::File},
+      {"x.htm", "myhost/a.htm", "", K::None},
+      {"/../x.htm", "http://h/a/b.htm", "http://h/x.htm", K::Http},
+      {"/a/../../x.htm", "http://h/a/b.htm", "http://h/x.htm", K::Http},
+      // POSIX file pages
+      {"../b.htm", "file:///home/u/a.htm", "file:///home/b.htm", K::File},
+      {"/x.htm", "file:///home/u/a.htm", "file:///x.htm", K::File},
+      {"c/d.htm", "file:///home/u/a.htm", "file:///home/u/c/d.htm", K::File},
+      {"../../../../b.htm", "file:///home/u/a.htm", "file:///b.htm", K::File},
+      // https pages keep their scheme
+      {"x.htm", "https://h/a/b.htm", "https://h/a/x.htm", K::Http},
+      {"/x.htm", "https://h:8443/a/b.htm", "https://h:8443/x.htm", K::Http},
+      {"http://o/", "https://h/", "http://o/", K::Http},
+      // another host, the scheme of the page
+      {"//cdn.host/x.js", "http://h/a/b.htm", "http://cdn.host/x.js", K::Http},
+      {"//cdn.host/x.js", "https://h/a/b.htm", "https://cdn.host/x.js", K::Http},
+      {"//cdn.host:81/a/../x.js?v=2#k", "https://h/", "https://cdn.host:81/x.js?v=2", K::Http},
+      {"//cdn.host", "http://h/a/b.htm", "http://cdn.host/", K::Http},
+      {"//cdn.host/x.js", "file:///home/u/a.htm", "http://cdn.host/x.js", K::Http},
+      {"///x.js", "http://h/", "", K::None},
+      // a query alone keeps the page's file
+      {"?page=2", "http://h/list.php?page=1", "http://h/list.php?page=2", K::Http},
+      {"?page=2#t", "http://h/d/list.php", "http://h/d/list.php?page=2", K::Http},
+      {"./?page=2", "http://h/d/list.php", "http://h/d/?page=2", K::Http},
+      {"?", "https://h/x", "https://h/x?", K::Http},
+      // schemes that are not fetched never become paths on the server
+      {"tel:+491234", "http://h/a/", "", K::None},
+      {"data:image/png;base64,xx", "http://h/a/", "", K::None},
+      {"ws://h/", "http://h/a/", "", K::None},
+      {"about:blank", "http://h/a/", "", K::None},
+      {"myhost:8080/a.htm", "http://h/d/", "http://h/d/myhost:8080/a.htm", K::Http},
+  };
+  Url base;
+  Url u;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("link \"") + c.link + "\" base \"" + c.base + "\"");
+    base.Parse(c.base);
+    u.Resolve(c.link, base);
+    EXPECT_EQ(u.Full.str(), c.full);
+    EXPECT_EQ(u.ResolvedKind, c.resolved);
+    if (c.resolved != K::None) {
+      // A resolved address parses back to itself.
+      Url again;
+      again.Parse(u.Full.str());
+      EXPECT_EQ(again.Kind, c.resolved);
+      ASSERT_TRUE(again.BuildFull());
+      EXPECT_EQ(again.Full.str(), c.full);
+    }
+  }
+}
+
+TEST(UrlTest, ResolveAgainstHttpsSetsSecure) {
+  Url base, u;
+  base.Parse("https://h/a.htm");
+  u.Resolve("b.htm", base);
+  EXPECT_TRUE(u.Secure);
+  base.Parse("http://h/a.htm");
+  u.Resolve("b.htm", base);
+  EXPECT_FALSE(u.Secure);
+  u.Resolve("https://o/", base);
+  EXPECT_TRUE(u.Secure);
+}
+
+TEST(UrlTest, ResolveReusesObjectWithoutLeftovers) {
+  Url base, u;
+  base.Parse("http://h/a/b/c.htm");
+  u.Resolve("http://o:81/p/q.htm?x#y", base);
+  u.Resolve("z.htm", base);
+  EXPECT_EQ(u.Full, "http://h/a/b/z.htm");
+  EXPECT_TRUE(u.Port.IsEmpty());
+  EXPECT_TRUE(u.Query.IsEmpty());
+  EXPECT_TRUE(u.Anchor.IsEmpty());
+  EXPECT_FALSE(u.SchemeRelative);
+  u.Resolve("//o/x", base);
+  u.Resolve("?q", base);
+  EXPECT_EQ(u.Full, "http://h/a/b/c.htm?q");
+  u.Resolve("#a", base);
+  EXPECT_TRUE(u.Full.IsEmpty());
+}
+
+TEST(UrlTest, ParsePathTable) {
+  struct Case {
+    const char* input;
+    UrlKind kind;
+    const char* host;
+    const char* path;
+    const char* file;
+    const char* directory;
+    const char* full;
+  } cases[] = {
+      {"C:\\dir\\f.txt", K::File, "C", "dir/", "f.txt", "C:/dir/", "file://C:/dir/f.txt"},
+      {"C:\\data\\p.orx", K::File, "C", "data/", "p.orx", "C:/data/", nullptr},
+      {"C:/a/b/", K::File, "C", "a/b/", "", "C:/a/b/", nullptr},
+      {"D:\\p.orx", K::File, "D", "", "p.orx", "D:/", nullptr},
+      {"/home/u/p.orx", K::File, "", "home/u/", "p.orx", "/home/u/", "file:///home/u/p.orx"},
+      {"/p.orx", K::File, "", "", "p.orx", "/", nullptr},
+      {"/home/u/dir/", K::File, "", "home/u/dir/", "", "/home/u/dir/", nullptr},
+      {"/home/a:/b", K::File, "", "home/", "a:/b", "/home/", nullptr},
+      {"dir/f.txt", K::Relative, "", "dir/", "f.txt", "dir/", nullptr},
+      {"http://x/y", K::Relative, "", "http://x/", "y", "http://x/", nullptr},
+  };
+  Url u;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    u.ParsePath(c.input);
+    EXPECT_EQ(u.Kind, c.kind);
+    EXPECT_EQ(u.Host.str(), c.host);
+    EXPECT_EQ(u.Path.str(), c.path);
+    EXPECT_EQ(u.File.str(), c.file);
+    DString dir;
+    u.LocalDirectory(dir);
+    if (c.directory) {
+      EXPECT_EQ(dir.str(), c.directory);
+    }
+    if (c.full) {
+      ASSERT_TRUE(u.BuildFull());
+      EXPECT_EQ(u.Full, c.full);
+    }
+  }
+}
+
+TEST(UrlTest, LocalDirectoryOfParsedAddress) {
+  Url u;
+  DString dir;
+  u.Parse("/home/u/p.orx");
+  u.LocalDirectory(dir);
+  EXPECT_EQ(dir, "/home/u/");
+  u.Parse("C:\\dir\\f.txt");
+  u.LocalDirectory(dir);
+  EXPECT_EQ(dir, "C:/dir/");
+  u.Parse("file:///home/u/a.htm");
+  u.LocalDirectory(dir);
+  EXPECT_EQ(dir, "/home/u/");
+}
+
+TEST(UrlTest, LocalPathTable) {
+  struct Case {
+    const char* input;
+    int32_t n;
+    const char* want;
+  } cases[] = {
+      {"http://myhost:8080/docs/a.htm", 2, "http/myhost_8080/docs/a_2.htm"},
+      {"http://myhost:8080/docs/a.htm", 0, "http/myhost_8080/docs/a.htm"},
+      {"http://h/a/b.htm?x=1#t", 0, "http/h/a/b.htm"},
+      {"http://h/a.tar.gz", 3, "http/h/a.tar_3.gz"},
+      {"http://h/a/", 0, "http/h/a/"},
+      {"http://h", 0, "http/h/"},
+      {"http://h/blog/post", 0, "http/h/blog/post.htm"},
+      {"http://h/blog/post", 3, "http/h/blog/post_3.htm"},
+      {"http://h/dir", 0, "http/h/dir.htm"},
+      {"http://h/a.", 0, "http/h/a.htm"},
+      {"http://h/a.", 2, "http/h/a_2.htm"},
+      {"http://h/.htaccess", 0, "http/h/.htaccess"},
+      {"https://h/a/b.htm", 0, "https/h/a/b.htm"},
+      {"https://h/p", 1, "https/h/p_1.htm"},
+      {"C:\\dir\\f.txt", 0, "file/C/dir/f.txt"},
+      {"C:\\dir\\f.txt", 4, "file/C/dir/f_4.txt"},
+      {"C:\\dir\\Makefile", 0, "file/C/dir/Makefile"},
+      {"file:///home/u/a.htm", 0, "file/home/u/a.htm"},
+      {"file:///home/u/a.htm", 2, "file/home/u/a_2.htm"},
+      {"ftp://h/f", 0, "ftp/ftp"},
+      {"sub/a.htm", 0, "sub/a.htm"},
+      {"mailto:x@y.de", 0, "mailto_x@y.de"},
+      {"http://h/a%20b.htm", 0, "http/h/a_20b.htm"},
+      {"http://h/a b.htm", 0, "http/h/a b.htm"},
+      {"http://h/\xc3\xa4.htm", 0, "http/h/\xc3\xa4.htm"},
+  };
+  Url u;
+  DString out;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("input \"") + c.input + "\" n " + std::to_string(c.n));
+    u.Parse(c.input);
+    u.LocalPath(out, c.n);
+    EXPECT_EQ(out.str(), c.want);
+  }
+}
+
+namespace {
+
+// The invariants of a path inside the project folder.
+std::string LocalPathFault(const std::string& p) {
+  if (!p.empty() && p[0] == '/') return "leading /";
+  size_t start = 0;
+  while (start < p.size()) {
+    size_t end = p.find('/', start);
+    if (end == std::string::npos) end = p.size();
+    std::string seg = p.substr(start, end - start);
+    if (seg.empty() && end < p.size()) return "empty segment";
+    if (seg == "." || seg == "..") return "dot segment";
+    start = end + 1;
+  }
+  for (unsigned char c : p) {
+    if (c < 32 || c == 127) return "control byte";
+    if (std::string_view("\"*:<>?\\|%#").find(static_cast<char>(c)) != std::string_view::npos)
+      return std::string("unsafe byte ") + static_cast<char>(c);
+  }
+  return "";
+}
+
+}  // namespace
+
+TEST(UrlTest, LocalPathNeverLeavesTheFolder) {
+  const char* hostile[] = {
+      "../../etc/passwd",
+      "..\\..\\windows\\system.ini",
+      "/etc/passwd",
+      "http://../x",
+      "http://../../x/..",
+      "http://h:../../x/y",
+      "http://h/a/..%2f..%2fx",
+      "http://h/./../x",
+      "http://h/..",
+      "http://h/...",
+      "http://h/a/.",
+      "http://h/a\\..\\..\\b",
+      "http://h/a\x01\x1f\x7f.htm",
+      "http://h/a\tb\nc.htm",
+      "http://h/a:b*c?d\"e<f>g|h.htm",
+      "http://h/a#b",
+      "file:///../../etc/passwd",
+      "file://../x",
+      "file://..\\x",
+      "file://localhost/../x",
+      "C:\\..\\..\\x",
+      "C:..\\x",
+      "..:/x",
+      "//../x",
+      "//h/../../x",
+      ".",
+      "..",
+      "./..",
+      "....//....//x",
+      "/",
+      "//",
+      "\\\\server\\share",
+      "ftp://../x",
+      "tel:../../x",
+      "data:../..",
+      "http://h//a//b",
+      "http://h\r\n/x",
+      "http://h/\r",
+  };
+  Url base;
+  base.Parse("http://h/a/b/c.htm");
+  Url u;
+  DString out;
+  for (const char* input : hostile) {
+    for (int32_t n : {0, 3}) {
+      SCOPED_TRACE(std::string("input \"") + input + "\" n " + std::to_string(n));
+      u.Parse(input);
+      u.LocalPath(out, n);
+      EXPECT_EQ(LocalPathFault(out.str()), "") << out.str();
+      u.ParsePath(input);
+      u.LocalPath(out, n);
+      EXPECT_EQ(LocalPathFault(out.str()), "") << out.str();
+      u.Resolve(input, base);
+      if (!u.Full.IsEmpty()) {
+        Url r;
+        r.Parse(u.Full.str());
+        r.LocalPath(out, n);
+        EXPECT_EQ(LocalPathFault(out.str()), "") << out.str();
+      }
+    }
+  }
+}
+
+TEST(UrlTest, RequestPath) {
+  Url u;
+  DString out;
+  u.Parse("http://h:81/a/b.htm?x=1#t");
+  u.RequestPath(out);
+  EXPECT_EQ(out, "/a/b.htm?x=1");
+  u.Parse("http://h");
+  u.RequestPath(out);
+  EXPECT_EQ(out, "/");
+}
+
+TEST(UrlTest, UrlTokenTable) {
+  struct Case {
+    const char* input;
+    std::vector<std::pair<std::string, int32_t>> want;
+  } cases[] = {
+      {":///", {{":///", Url::kSchemeSep}}},
+      {"://", {{"://", Url::kSchemeSep}}},
+      {"//", {{"/", Url::kSlash}, {"/", Url::kSlash}}},
+      {"../.", {{"../", Url::kDotDotSlash}, {".", Url::kDot}}},
+      {"..", {{"..", 0}}},
+      {":\\", {{":\\", Url::kDriveBackslash}}},
+      {"#?\\", {{"#", Url::kHash}, {"?", Url::kQuestion}, {"\\", Url::kBackslash}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    Scanner s(&Url::Tokens(), &Url::ClassTable());
+    s.SetInput(std::string_view(c.input));
+    s.Reset(&Url::ClassTable());
+    std::vector<std::pair<std::string, int32_t>> got;
+    while (s.NextToken() != Scanner::kEnd) got.emplace_back(s.TokenText().str(), s.TokenId());
+    EXPECT_EQ(got, c.want);
+  }
+}
+
+TEST(UrlTest, SchemeTableHasFixedIds) {
+  const KeywordTable& t = Url::Schemes();
+  EXPECT_EQ(t.SlotCount(), 37u);
+  const std::pair<const char*, int32_t> ids[] = {
+      {"file", 1},  {"http", 2},       {"mailto", 3}, {"ftp", 4},     {"gopher", 5}, {"telnet", 6},
+      {"news", 7},  {"javascript", 8}, {"about", 9},  {"livescript", 10}, {"mocha", 11},
+  };
+  for (auto [name, id] : ids) EXPECT_EQ(t.FindOr(name, 0), id) << name;
+  EXPECT_EQ(t.FindOr("HTTP", 0), 0);
+}
+
+TEST(UrlTest, ObjectsOnSeveralThreads) {
+  std::vector<std::thread> threads;
+  std::vector<std::string> results(4);
+  for (int i = 0; i < 4; ++i) {
+    threads.emplace_back([i, &results] {
+      Url base, u;
+      base.Parse("http://h/a/b/c.htm");
+      for (int k = 0; k < 2000; ++k) u.Resolve("../x.htm", base);
+      results[i] = u.Full.str();
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (const auto& r : results) EXPECT_EQ(r, "http://h/a/x.htm");
+}
