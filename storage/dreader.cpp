@@ -261,12 +261,14 @@ void DReader::OnOptionalObject(DOptionalSlot& slot, int32_t expectedClassId) {
     Object(*o, -1);
     return;
   }
-  if (TestObjectEntry(expectedClassId) != kLookupFound) return;
-  DObject* made = slot.Make(expectedClassId);
-  // The presence test left the cursor on the entry; this lookup takes it.
+  // The lookup takes the entry it decides on, also a null entry: that entry
+  // was written for this member, and a following member of the same class
+  // must not find it again.
+  DObjectEntry* cur = CurrentObjectEntry();
+  if (!cur) return;
   DEntry* e = nullptr;
-  if (CurrentObjectEntry()->Find(expectedClassId, kEntryObject, true, &e) != kLookupFound) return;
-  if (made) ReadFrom(*made, static_cast<DObjectEntry*>(e));
+  if (cur->Find(expectedClassId, kEntryObject, true, &e) != kLookupFound) return;
+  if (DObject* made = slot.Make(expectedClassId)) ReadFrom(*made, static_cast<DObjectEntry*>(e));
 }
 
 void DReader::OnContainer(DContainerSlot& slot) { ReadContainer(slot); }
