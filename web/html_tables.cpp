@@ -42,9 +42,11 @@ CharClassTable TextClasses() {
 HtmlTables HtmlTables::Build() {
   HtmlTables t;
   t.textClasses = TextClasses();
-  // Tag context: "-" belongs to names ("http-equiv").
+  // Tag context: "-" belongs to names ("http-equiv"), and "'" is punctuation
+  // so that a value can be quoted with it as well as with a double quote.
   t.tagClasses = t.textClasses;
   t.tagClasses.Set('-', kClassWord);
+  t.tagClasses.Set('\'', kClassPunct);
 
   t.tokens.AddToken("=", kHtmlTokEquals);
   t.tokens.AddToken(";", kHtmlTokSemicolon);
@@ -55,6 +57,7 @@ HtmlTables HtmlTables::Build() {
   t.tokens.AddToken("/", kHtmlTokSlash);
   t.tokens.AddToken("&", kHtmlTokAmp);
   t.tokens.AddToken("#", kHtmlTokHash);
+  t.tokens.AddToken("'", kHtmlTokApostrophe);
 
   for (int32_t id = 1; id < kTagCount; ++id) t.tagNames.Add(kTagNames[id], id);
   for (int32_t id = 1; id < kAttrCount; ++id) t.attrNames.Add(kAttrNames[id], id);

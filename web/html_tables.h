@@ -23,6 +23,7 @@ enum HtmlTokenId : int32_t {
   kHtmlTokSlash = 20,
   kHtmlTokAmp = 21,
   kHtmlTokHash = 29,
+  kHtmlTokApostrophe = 17,  // "'", a token in tag context only
 };
 
 // Token kinds of the raw scans.

@@ -105,6 +105,23 @@ int32_t HtmlTokenizer::NextToken() {
       case kCommentClosed:
         BackToText();
         break;
+      // Inside a tag the end moves on like any token that is neither a name
+      // nor a value, so that nothing read before it is reported twice.
+      case kTagName:
+        state_ = kInTag;
+        attrState_ = kAttrExpectName;
+        break;
+      case kEndTagName:
+        state_ = kInEndTag;
+        attrState_ = kAttrExpectName;
+        break;
+      case kInTag:
+      case kInEndTag:
+        if (attrState_ == kAttrNameRead)
+          attrState_ = kAttrAfterName;
+        else if (attrState_ == kAttrValueRead || attrState_ == kAttrCloseQuoteRead)
+          attrState_ = kAttrExpectName;
+        break;
       default:
         break;
     }
@@ -206,8 +223,9 @@ int32_t HtmlTokenizer::NextToken() {
         case kAttrValuePending:
           if (kind == kClassBlank || kind == kClassNewline) {
             attrState_ = kAttrValuePending;
-          } else if (id == kHtmlTokQuote) {
-            scanner_.ScanUntil("\"", kHtmlKindQuotedValue, kHtmlTokCloseQuote);
+          } else if (id == kHtmlTokQuote || id == kHtmlTokApostrophe) {
+            scanner_.ScanUntil(id == kHtmlTokQuote ? "\"" : "'", kHtmlKindQuotedValue,
+                               kHtmlTokCloseQuote);
             attrState_ = kAttrValuePending;
           } else if (kind == kHtmlKindQuotedValue) {
             attrState_ = kAttrValueRead;

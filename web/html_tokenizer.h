@@ -7,6 +7,10 @@
 // Nothing is ever rejected: markup that does not fit is delivered as text,
 // and every input ends with kind -1.
 //
+// An attribute value is quoted with double or single quotes (a ">" inside
+// does not close the tag), or unquoted: then it runs up to a blank, a line
+// end or ">" ("href=a/b.htm", "src=a.gif/").
+//
 // Character references in text are decoded in AfterToken(): named ones through
 // the EntityResolver (none decoded without one), numeric ones ("&#228;",
 // "&#xE4;") directly. A decoded character is delivered as the UTF-8 encoding
