@@ -228,6 +228,9 @@ int DReader::ReadContainer(DContainerSlot& slot) {
   for (size_t i = 0; i < n && i < slot.Size(); ++i) {
     DObject* t = slot.At(i);
     DObjectEntry* elem = c->elements[i];
+    // An array of several classes makes the stored element's class.
+    if (t && t->classId() != elem->id())
+      if (DObject* made = slot.MakeAt(i, elem->id())) t = made;
     if (t && t->classId() == elem->id() && (t->modeMask() & modeMask()) != 0) ReadFrom(*t, elem);
   }
   containerStack_.pop_back();
