@@ -319,6 +319,17 @@ void Url::PartStep(int32_t k, int32_t id) {
         part_ = UrlPart::Path;
         return;
       }
+      if (punct && (id == kQuestion || id == kHash) && !rootSeparator_) {
+        // "file://host?x", "file://host#a": query and anchor never join the host.
+        if (id == kQuestion) {
+          part_ = UrlPart::Query;
+          Query.Assign("?");
+        } else {
+          part_ = UrlPart::Anchor;
+          Anchor.Assign("#");
+        }
+        return;
+      }
       if (rootSeparator_) {
         // "file:///": a drive letter word followed by ":/", or else a path
         // from the root.

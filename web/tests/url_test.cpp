@@ -115,6 +115,7 @@ TEST(UrlTest, ParseTable) {
       {"file:///readme.txt", K::File, "", "", "", "readme.txt", "readme", "txt", "", "", "file:///readme.txt"},
       {"file://localhost/home/u/a.htm", K::File, "", "", "home/u/", "a.htm", nullptr, nullptr, "", "",
        "file:///home/u/a.htm"},
+      {"file://srv?x#a", K::File, "srv", "", "", "", nullptr, nullptr, "?x", "#a", "file://srv:/?x"},
       {"file:///home/a:/b", K::File, "", "", "home/", "a:/b", nullptr, nullptr, "", "", "file:///home/a:/b"},
       // schemes that are not fetched
       {"tel:+491234", K::Other, "", "", "", "", nullptr, nullptr, "", "", ""},
