@@ -2,6 +2,7 @@
 
 #include "platform/file_system.h"
 #include "research/file_category.h"
+#include "research/file_name_chars.h"
 #include "storage/dexchange.h"
 #include "web/url.h"
 
@@ -9,19 +10,6 @@ namespace {
 
 bool HasLocalPathRule(UrlKind k) {
   return k == UrlKind::File || k == UrlKind::Http || k == UrlKind::Ftp;
-}
-
-// A byte that may not stand in a file name, or would climb out of the
-// project folder through a separator.
-bool UnsafeByte(unsigned char c) {
-  if (c < 32 || c == 127) return true;
-  switch (c) {
-    case '/': case '\\': case ':': case '*': case '?': case '"':
-    case '<': case '>': case '|': case '%': case '#':
-      return true;
-    default:
-      return false;
-  }
 }
 
 constexpr uint32_t kLoadFactor = 3;
@@ -42,15 +30,16 @@ uint32_t HashNoCase(std::string_view text) {
 DString LocalNameOf(const Url& url, int32_t n) {
   DString out;
   if (HasLocalPathRule(url.Kind)) {
-    url.LocalPath(out, n);
-    if (out.IsEmpty() || out[out.Size() - 1] == '/') out.Append("_index.htm");
-    for (size_t i = 0; i < out.Size(); ++i)
-      if (out[i] == '/') out[i] = '\\';
+    DString path;
+    url.LocalPath(path, n);
+    if (path.IsEmpty() || path[path.Size() - 1] == '/') path.Append("_index.htm");
+    // Every byte of a name goes through the file-name table; "/" separates.
+    for (char c : path.view()) out.AppendBulk(c == '/' ? '\\' : FileNameChar(uint8_t(c)));
     return out;
   }
-  // Any other address keeps its text, as one file name: separators and
-  // other unsafe bytes become "_", so it cannot leave the project folder.
-  for (char c : url.Input.view()) out.AppendBulk(UnsafeByte(uint8_t(c)) ? '_' : c);
+  // Any other address keeps its text, as one file name: separators and other
+  // bytes unsafe in a name become "_", so it cannot leave the project folder.
+  for (char c : url.Input.view()) out.AppendBulk(FileNameChar(uint8_t(c)));
   if (out.IsEmpty() || out == "." || out == "..") out = DString("_");
   if (n >= 1) {
     out.Append('_');
@@ -205,7 +194,8 @@ int32_t DPageTable::FindOrAdd(const Url& url, int32_t category) {
   } else {
     key = url.Input.view();
   }
-  if (key.empty() || url.Kind == UrlKind::None) return -1;
+  // Documents and mail addresses have pages; other kinds are not followed.
+  if (key.empty() || !(IsFollowable(url.Kind) || url.Kind == UrlKind::Mailto)) return -1;
   int32_t found = Find(key);
   if (found >= 0) return found;
 
