@@ -2,8 +2,33 @@
 
 #include <algorithm>
 
+#include "ui/command_call.h"
+
 SplitPaneManager::SplitPaneManager(int32_t rootPaneId) {
   nodes_.push_back(std::make_unique<PaneNode>(rootPaneId));
+  nodes_[0]->manager = this;
+  nodes_[0]->self = 0;
+}
+
+void SplitPaneManager::declareCommands(DCommandDeclarer& d) {
+  d.Function(kCmdNextPane, kMaskPersist);
+  d.Function(kCmdPreviousPane, kMaskPersist);
+}
+
+int32_t SplitPaneManager::execute(CommandCall& call) {
+  switch (call.CurrentId()) {
+    case kCmdNextPane: NextPane(); return 1;
+    case kCmdPreviousPane: PreviousPane(); return 1;
+    default: return DObject::execute(call);
+  }
+}
+
+int32_t SplitPaneManager::isEnabled(CommandCall& call) {
+  switch (call.CurrentId()) {
+    case kCmdNextPane:
+    case kCmdPreviousPane: return CanSwitchPane() ? 1 : 0;
+    default: return DObject::isEnabled(call);
+  }
 }
 
 void SplitPaneManager::exchange(DExchange& ex) {
@@ -14,6 +39,8 @@ int32_t SplitPaneManager::AddContainerPane(int32_t parent, double weight, int32_
                                            int32_t paneId) {
   if (!IsPane(parent)) return -1;
   auto node = std::make_unique<PaneNode>(paneId);
+  node->manager = this;
+  node->self = int32_t(nodes_.size());
   node->parent = parent;
   node->weight = weight;
   node->orientation = orientation;

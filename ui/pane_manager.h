@@ -26,10 +26,17 @@ class SplitPaneManager : public DObject {
   static constexpr int32_t kCmdPreviousPane = 180;
 
   explicit SplitPaneManager(int32_t rootPaneId = 0);
+  // Pane nodes point back at their manager.
+  SplitPaneManager(const SplitPaneManager&) = delete;
+  SplitPaneManager& operator=(const SplitPaneManager&) = delete;
 
   int32_t classId() const override { return kClassId; }
   // Lists every pane node as a nested object, root first, in tree order.
   void exchange(DExchange& ex) override;
+  // Commands 179 and 180: next and previous pane.
+  void declareCommands(DCommandDeclarer& d) override;
+  int32_t execute(CommandCall& call) override;
+  int32_t isEnabled(CommandCall& call) override;
 
   // Building the tree. Both return the new pane's index, or -1 when the
   // parent does not exist. New panes are visible, with no maximised child.

@@ -10,6 +10,7 @@
 #include "ui/pane_geometry.h"
 
 class PaneWindow;
+class SplitPaneManager;
 
 class PaneNode : public DObject {
  public:
@@ -24,12 +25,17 @@ class PaneNode : public DObject {
 
   int32_t classId() const override { return paneId_; }
   void exchange(DExchange& ex) override;
+  // Command 30 (the visible member's id) applies the visible flag through
+  // the manager once a check item or button has changed it.
+  int32_t execute(CommandCall& call) override;
 
   int32_t paneId() const { return paneId_; }
   bool HasWindow() const { return window != nullptr; }
   bool Vertical() const { return orientation == kPaneStackVertical; }
 
   // Tree links: indices into the manager's pane collection.
+  SplitPaneManager* manager = nullptr;  // not owned
+  int32_t self = -1;
   int32_t parent = -1;
   std::vector<int32_t> children;
   PaneWindow* window = nullptr;  // not owned
