@@ -64,6 +64,13 @@ bool LooksLikePort(std::string_view rest) {
   return c == '/' || c == '\\' || c == '?' || c == '#';
 }
 
+// Clear and push_back rather than assign: GCC 12 warns wrongly (-Wrestrict)
+// about assigning short literals once this is inlined.
+void SetChar(DString& s, char c) {
+  s.str().clear();
+  s.str().push_back(c);
+}
+
 void AppendLower(std::string& to, std::string_view from) {
   for (char c : from) to.push_back(AsciiLower(c));
 }
@@ -323,10 +330,10 @@ void Url::PartStep(int32_t k, int32_t id) {
         // "file://host?x", "file://host#a": query and anchor never join the host.
         if (id == kQuestion) {
           part_ = UrlPart::Query;
-          Query.Assign("?");
+          SetChar(Query, '?');
         } else {
           part_ = UrlPart::Anchor;
-          Anchor.Assign("#");
+          SetChar(Anchor, '#');
         }
         return;
       }
@@ -370,12 +377,12 @@ void Url::PartStep(int32_t k, int32_t id) {
         }
         if (id == kQuestion) {  // "http://host?x": the query of the root page
           part_ = UrlPart::Query;
-          Query.Assign("?");
+          SetChar(Query, '?');
           return;
         }
         if (id == kHash) {
           part_ = UrlPart::Anchor;
-          Anchor.Assign("#");
+          SetChar(Anchor, '#');
           return;
         }
       }
@@ -393,7 +400,7 @@ void Url::PartStep(int32_t k, int32_t id) {
     case UrlPart::Query:
       if (punct && id == kHash) {
         part_ = UrlPart::Anchor;
-        Anchor.Assign("#");
+        SetChar(Anchor, '#');
         return;
       }
       AppendToken(Query);
@@ -452,11 +459,11 @@ void Url::PathStep(int32_t k, int32_t id) {
       return;
     case kHash:
       part_ = UrlPart::Anchor;
-      Anchor.Assign("#");
+      SetChar(Anchor, '#');
       return;
     case kQuestion:
       part_ = UrlPart::Query;
-      Query.Assign("?");
+      SetChar(Query, '?');
       return;
     default:
       AppendToken(File);
@@ -642,7 +649,8 @@ void Url::LocalDirectory(DString& out) const {
 
 void Url::RequestPath(DString& out) const {
   std::string& o = out.str();
-  o.assign("/");
+  o.clear();
+  o.push_back('/');
   o.append(Path.str());
   o.append(File.str());
   o.append(Query.str());
