@@ -75,11 +75,15 @@ class DContainerEntry : public DEntry {
   DPtrArray<DObjectEntry> elements;
 };
 
+// The value bytes stay in the reader's copy of the input, which outlives the
+// entry tree.
 class DAtomEntry : public DEntry {
  public:
-  DAtomEntry(int32_t id, uint8_t type) : DEntry(kEntryAtom, id), type(type) {}
+  DAtomEntry(int32_t id, uint8_t type, const uint8_t* data = nullptr, size_t size = 0)
+      : DEntry(kEntryAtom, id), type(type), data(data), size(size) {}
   uint8_t type;
-  DByteBlock value;
+  const uint8_t* data;
+  size_t size;
 };
 
 class DNullEntry : public DEntry {

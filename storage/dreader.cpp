@@ -120,8 +120,7 @@ class Parser {
     if (length > Left()) Fail(kEndOfFile);
     int width = AtomMinWidth(type);
     if (width > 0 && length < static_cast<uint32_t>(width)) Fail(kAtomTooShort);
-    auto atom = std::make_unique<DAtomEntry>(id, type);
-    atom->value.assign(p_ + pos_, p_ + pos_ + length);
+    auto atom = std::make_unique<DAtomEntry>(id, type, p_ + pos_, length);
     pos_ += length;
     return atom;
   }
@@ -146,17 +145,21 @@ bool DReader::LoadFromFile(DObject& target, std::string_view path) {
     error_ = DMessageTable::Global().Text(19);
     return false;
   }
-  return Load(target, bytes);
+  return Load(target, std::move(bytes));
 }
 
-bool DReader::LoadFromMemory(DObject& target, std::string_view bytes) { return Load(target, bytes); }
+bool DReader::LoadFromMemory(DObject& target, std::string_view bytes) {
+  return Load(target, std::string(bytes));
+}
 
-bool DReader::Load(DObject& target, std::string_view bytes) {
+bool DReader::Load(DObject& target, std::string input) {
+  pseudoRoot_.reset();
+  input_ = std::move(input);
+  const std::string_view bytes = input_;
   error_.Clear();
   headerWords_.clear();
   objectStack_.clear();
   containerStack_.clear();
-  pseudoRoot_.reset();
   try {
     Parser parser(bytes);
     parser.Header(headerWords_);
@@ -245,8 +248,7 @@ int DReader::ReadAtom(int32_t id, int type, void* dest, int* storedType) {
   if (r != kLookupFound) return r;
   auto* a = static_cast<DAtomEntry*>(e);
   if (storedType) *storedType = a->type;
-  if (a->type == type && Spend(a->value.size() + 1))
-    DecodeAtomValue(type, a->value.data(), a->value.size(), dest);
+  if (a->type == type && Spend(a->size + 1)) DecodeAtomValue(type, a->data, a->size, dest);
   return r;
 }
 

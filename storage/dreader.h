@@ -83,13 +83,14 @@ class DReader : public DExchange {
   bool OnObjectById(DObject& o, int32_t id) override;
 
  private:
-  bool Load(DObject& target, std::string_view bytes);
+  bool Load(DObject& target, std::string input);
   void Apply(DObject& target);
   // Runs o.exchange() with entry current.
   void ReadFrom(DObject& o, DObjectEntry* entry);
   // Takes cost from the work budget; false once it is spent.
   bool Spend(size_t cost);
 
+  std::string input_;  // the atoms of the entry tree point into it
   std::unique_ptr<DObjectEntry> pseudoRoot_;
   std::vector<DObjectEntry*> objectStack_;
   std::vector<DContainerEntry*> containerStack_;
