@@ -664,5 +664,5 @@ int32_t Url::PortNumber() const {
     v = v * 10 + (c - '0');
     if (v > 65535) return 0;
   }
-  return v == 0 ? 0 : v;
+  return v;
 }
