@@ -1,5 +1,8 @@
 #include "ui/pane_manager.h"
 
+#include "storage/dreader.h"
+#include "storage/dwriter.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -441,6 +444,33 @@ TEST(PaneTree, ManagerListsPanesInTreeOrder) {
   Recorder r(kModeSelect);
   r.Object(f.m, -1);
   EXPECT_EQ(r.objects, (std::vector<int32_t>{102, 0, 20, 11, 12, 13, 21, 14}));
+}
+
+TEST(PaneTree, SavedLayoutIsReadBackIntoATreeOfTheSameShape) {
+  Focus saved;
+  saved.m.ApplyBarPosition(saved.a, 40);
+  saved.m.ToggleMaximise(saved.py);
+  saved.m.HidePane(saved.pz);
+  saved.m.SetOrientation(saved.b, kPaneStackVertical);
+  std::string bytes = DWriter().SaveToMemory(saved.m);
+
+  Focus loaded;
+  ASSERT_TRUE(DReader().LoadFromMemory(loaded.m, bytes));
+  for (int32_t pane : saved.m.TreeOrder()) {
+    const PaneNode& a = saved.m.Pane(pane);
+    const PaneNode& b = loaded.m.Pane(pane);
+    EXPECT_DOUBLE_EQ(b.weight, a.weight) << "pane " << pane;
+    EXPECT_EQ(b.visible, a.visible) << "pane " << pane;
+    EXPECT_EQ(b.maximisedChild, a.maximisedChild) << "pane " << pane;
+    EXPECT_EQ(b.orientation, a.orientation) << "pane " << pane;
+  }
+  loaded.m.Layout();
+  for (int32_t pane : saved.m.TreeOrder()) {
+    EXPECT_EQ(loaded.m.Pane(pane).shown, saved.m.Pane(pane).shown) << "pane " << pane;
+    if (saved.m.Pane(pane).shown) {
+      EXPECT_EQ(loaded.m.Pane(pane).rect, saved.m.Pane(pane).rect) << "pane " << pane;
+    }
+  }
 }
 
 }  // namespace
