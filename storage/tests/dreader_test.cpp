@@ -423,7 +423,7 @@ TEST(DReaderTest, FormatErrorTexts) {
       {"container count beyond the bytes", LeafFile(1, {0xFF, 0xFF, 0x02, 0x00, 0x14, 0x00}),
        "Es Stehen nicht mehr genug Bytes zum Lesen zur Verf\xC3\xBCgung.\n(Fehler in Container-Entry)"},
       {"entry of kind 1", LeafFile(1, {0x40, 0x01}), "Unbekannte ENTRY in Objekt"},
-      {"FF not followed by FF is kind 3", LeafFile(1, {0x7F, 0xFF}), "Unbekannte ENTRY in Objekt"},
+      {"entry of kind 1 before FF", LeafFile(1, {0x7F, 0xFF}), "Unbekannte ENTRY in Objekt"},
       {"atom in a container", LeafFile(1, {0xFF, 0xFF, 0x01, 0x80, 0x01, 0x05, 0x00}),
        "Container enthaelt falsche Entry (nur Objekte erlaubt)."},
       {"null entry in a container", LeafFile(1, {0xFF, 0xFF, 0x01, 0xC0, 0x14, 0x00}),
@@ -459,12 +459,13 @@ TEST(DReaderTest, AcceptedOddInputs) {
       {"longer atom than its type", LeafFile(1, {0x84, 0x07, 0x05, 0x05, 6, 0, 0, 0, 9}), 6},
       {"long compact form with bit 6 set", LeafFile(1, {0x84, 0x07, 0x05, 0xC0, 0, 0, 4, 8, 0, 0, 0}), 8},
       {"bytes after the root", LeafFile(0, {0x01, 0x02}), 77},
+      {"FF and another byte is a null entry", LeafFile(1, {0xFF, 0x12}), 77},
       {"nesting at the limit", "", 77},
   };
   std::string deep;
   for (int i = 0; i < DReader::kMaxDepth - 1; ++i) deep += Bytes({0x00, 0x07, 0x01});
   deep += Bytes({0x00, 0x07, 0x00});
-  cases[5].file = PlainHeader() + deep;
+  cases[6].file = PlainHeader() + deep;
   for (const Case& c : cases) {
     Leaf leaf;
     leaf.n = 77;
@@ -567,4 +568,36 @@ TEST(DReaderTest, RevisitedEntriesStayWithinAWorkBudget) {
   ASSERT_TRUE(DReader().LoadFromMemory(out, Save(in)));
   ASSERT_TRUE(out.a && out.b && out.a->b);
   EXPECT_FALSE(out.a->a || out.b->a || out.b->b);
+}
+
+namespace {
+
+struct Chain : DObject {
+  DPtrArray<Chain> kids;
+  int32_t classId() const override { return 41; }
+  void exchange(DExchange& ex) override { ex.Container(kids, kMaskPersist); }
+};
+
+size_t ChainLength(const Chain& c) { return c.kids.IsEmpty() ? 1 : 1 + ChainLength(*c.kids[0]); }
+
+}  // namespace
+
+TEST(DReaderTest, DeepButAllowedNestingIsAppliedWhole) {
+  // Every link adds an object and a container level.
+  for (int links : {DReader::kMaxDepth / 2 - 1, DReader::kMaxDepth / 2 + 1}) {
+    Chain in;
+    Chain* last = &in;
+    for (int i = 1; i < links; ++i) last = last->kids.Add(std::make_unique<Chain>());
+    Chain out;
+    DReader r;
+    bool ok = r.LoadFromMemory(out, Save(in));
+    if (links < DReader::kMaxDepth / 2) {
+      ASSERT_TRUE(ok) << r.ErrorText().str();
+      EXPECT_EQ(ChainLength(out), static_cast<size_t>(links));
+    } else {
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(r.ErrorText().str(), std::string("Objekte zu tief verschachtelt.") + kSuffix);
+      EXPECT_TRUE(out.kids.IsEmpty());
+    }
+  }
 }

@@ -197,3 +197,16 @@ TEST(DWriterTest, SaveToFileWritesTheSameBytes) {
   EXPECT_FALSE(DWriter().SaveToFile(*h, (dir / "missing" / "b.orx").string()));
   fs::remove_all(dir);
 }
+
+TEST(DWriterTest, NullEntryThatWouldReadAsAContainerIsLeftOut) {
+  // A null entry for class 0x3FFF would be the bytes FF FF.
+  struct Top : DObject {
+    std::unique_ptr<Child> a, b;
+    int32_t classId() const override { return 8; }
+    void exchange(DExchange& ex) override {
+      ex.OptionalObject<Child>(a, 0x3F12, kMaskPersist);
+      ex.OptionalObject<Child>(b, 0x3FFF, kMaskPersist);
+    }
+  } top;
+  EXPECT_EQ(Hex(Body(top)), "00 08 01 FF 12");
+}
