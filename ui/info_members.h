@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "base/dstring.h"
+#include "ui/property_info_source.h"
 
 struct MemberInfo {
   DString name;
@@ -41,4 +42,17 @@ class MemberInfoTable {
 
  private:
   std::unordered_map<int32_t, MemberInfo> records_;
+};
+
+// The member information as the property list reads it.
+class MemberInfoPropertySource : public PropertyInfoSource {
+ public:
+  explicit MemberInfoPropertySource(MemberInfoTable& table = MemberInfoTable::Global())
+      : table_(table) {}
+  DString Name(int32_t id) const override { return table_.Name(id); }
+  int32_t RememberedRow(int32_t id) const override { return table_.Row(id); }
+  void RememberRow(int32_t id, int32_t row) override { table_.SetRow(id, row); }
+
+ private:
+  MemberInfoTable& table_;
 };

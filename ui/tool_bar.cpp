@@ -1,5 +1,6 @@
 #include "ui/tool_bar.h"
 
+#include "ui/command_call.h"
 #include "ui/command_registry.h"
 
 ToolButton::~ToolButton() {
@@ -34,6 +35,14 @@ void ToolBar::exchange(DExchange& ex) {
 }
 
 void ToolBar::declareCommands(DCommandDeclarer& d) { d.Function(kCmdToggleBar, kMaskPersist); }
+
+int32_t ToolBar::execute(CommandCall& call) {
+  if (call.CurrentId() == kCmdToggleBar) {
+    ToggleVisible();
+    return 1;
+  }
+  return DObject::execute(call);
+}
 
 ToolButton* ToolBar::AddButton(ObjectPath path) {
   return static_cast<ToolButton*>(elements.Add(std::make_unique<ToolButton>(std::move(path))));

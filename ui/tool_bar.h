@@ -86,6 +86,8 @@ class ToolBar : public DObject {
   int32_t classId() const override { return kClassToolBar; }
   void exchange(DExchange& ex) override;
   void declareCommands(DCommandDeclarer& d) override;
+  // 185 toggles the bar's visibility; other ids go to the base handler.
+  int32_t execute(CommandCall& call) override;
 
   ToolButton* AddButton(ObjectPath path);
   ToolCheckButton* AddCheckButton(ObjectPath path);

@@ -8,6 +8,9 @@
 #include "storage/dreader.h"
 #include "storage/dwriter.h"
 #include "ui/command_call.h"
+#include "ui/command_registry.h"
+#include "ui/focus_manager.h"
+#include "ui/menu_bar.h"
 #include "ui/tool_bar_defaults.h"
 
 namespace {
@@ -153,4 +156,90 @@ TEST(GuiState, HooksHaveTheFrameworkDefaults) {
   gs.BuildViews();
   gs.Notify1();
   gs.Notify2();
+}
+
+namespace {
+
+// The application object (121) holding the application info (122), which
+// holds the GUI state, so that absolute paths resolve.
+struct FakeAppInfo : DObject {
+  GuiState* gs = nullptr;
+  int32_t classId() const override { return 122; }
+  void exchange(DExchange& ex) override {
+    if (gs) ex.Object(*gs, -1);
+  }
+};
+struct FakeApp : DObject {
+  FakeAppInfo info;
+  int32_t classId() const override { return 121; }
+  void exchange(DExchange& ex) override { ex.Object(info, -1); }
+};
+
+class GuiCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app.info.gs = &gs;
+    FocusManager::Instance().SetApplication(&app);
+    BuildShippedGuiDescription(desc);
+    gs.description = &desc;
+    gs.ApplyDefaultBarLayout(desc);
+    gs.BuildMenuBar(bar);
+    gs.menuBar = &bar;
+  }
+  void TearDown() override { FocusManager::Instance().SetApplication(nullptr); }
+
+  MenuCommandItem* Item(const ObjectPath& path) { return bar.FindCommandDeep(path); }
+
+  FakeApp app;
+  TestGui gs;
+  GuiDescription desc;
+  MenuPopup bar;
+};
+
+}  // namespace
+
+TEST_F(GuiCommands, ViewMenuChecksToggleTheLiveLayoutFlags) {
+  CommandRegistry& reg = CommandRegistry::Global();
+  MenuCommandItem* flat = Item(ObjectPath::GuiState().Add(183).Add(207));
+  MenuCommandItem* labels = Item(ObjectPath::GuiState().Add(183).Add(206));
+  ASSERT_NE(flat, nullptr);
+  ASSERT_NE(labels, nullptr);
+  EXPECT_TRUE(reg.IsChecked(flat->handle));
+  EXPECT_FALSE(reg.IsChecked(labels->handle));
+  EXPECT_EQ(reg.Run(flat->handle, nullptr), 1);
+  EXPECT_FALSE(gs.barLayout.flatButtons);
+  EXPECT_FALSE(reg.IsChecked(flat->handle));
+  EXPECT_EQ(reg.Run(labels->handle, nullptr), 1);
+  EXPECT_TRUE(gs.barLayout.textLabels);
+}
+
+TEST_F(GuiCommands, ToolBarItemTogglesItsBar) {
+  MenuCommandItem* item = Item(ToolBarTogglePath(1));
+  ASSERT_NE(item, nullptr);
+  ASSERT_TRUE(gs.barLayout.bars[1]->visible);
+  EXPECT_EQ(CommandRegistry::Global().Run(item->handle, nullptr), 1);
+  EXPECT_FALSE(gs.barLayout.bars[1]->visible);
+  EXPECT_TRUE(gs.barLayout.bars[0]->visible);
+  // A bar index past the layout does not resolve.
+  EXPECT_EQ(CommandCall::Invoke(ToolBarTogglePath(3), nullptr), 0);
+}
+
+TEST_F(GuiCommands, ResetAndRecentFileCommandsRunThroughTheirPaths) {
+  gs.barLayout.bars.Remove(0);
+  EXPECT_EQ(CommandCall::Invoke(ObjectPath::GuiState().Add(212), nullptr), 1);
+  EXPECT_EQ(gs.barLayout.bars.Size(), 3u);
+
+  std::vector<std::string> opened;
+  RecentFileEntry::openFile = [&](const DString& p) {
+    opened.push_back(p.str());
+    return 1;
+  };
+  gs.AddRecentFile("/p/a.orx");
+  gs.AddRecentFile("/p/b.orx");
+  MenuCommandItem* second = Item(RecentFileList::EntryCommand(1));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->caption.str(), "&2 /p/a.orx");
+  EXPECT_EQ(CommandRegistry::Global().Run(second->handle, nullptr), 1);
+  EXPECT_EQ(opened, (std::vector<std::string>{"/p/a.orx"}));
+  RecentFileEntry::openFile = nullptr;
 }
