@@ -1,5 +1,7 @@
 #include "ui/member_enumeration.h"
 
+#include "storage/value_text.h"
+
 MemberEnumeration::MemberEnumeration(const ObjectPath& base, const PropertyInfoSource& names)
     : DExchange(kModeEnumerate), names_(names), path_(base) {}
 
@@ -12,7 +14,7 @@ std::vector<PropertyRow> MemberEnumeration::Run(DObject& shown) {
   return std::move(rows_);
 }
 
-void MemberEnumeration::AddValueRow(int32_t id, int32_t type) {
+void MemberEnumeration::AddValueRow(int32_t id, int32_t type, const void* value) {
   PropertyRow row;
   const bool choice = type == kTypeBool || (type >= kTypeBit0 && type < kTypeBit0 + 32);
   row.kind = choice ? PropertyRowKind::kChoice : PropertyRowKind::kEdit;
@@ -23,16 +25,17 @@ void MemberEnumeration::AddValueRow(int32_t id, int32_t type) {
   row.id = id;
   row.type = type;
   row.flags = flags_.back();
+  if (value) row.value = ValueToText(type, value);
   rows_.push_back(std::move(row));
 }
 
-void MemberEnumeration::OnAtom(int32_t id, TypeCode type, void* /*value*/) {
-  AddValueRow(id, type);
+void MemberEnumeration::OnAtom(int32_t id, TypeCode type, void* value) {
+  AddValueRow(id, type, value);
 }
 
-void MemberEnumeration::OnBit(int bit, uint32_t& /*flags*/, int32_t id) {
+void MemberEnumeration::OnBit(int bit, uint32_t& flags, int32_t id) {
   if (bit < 0 || bit > 31) return;
-  AddValueRow(id, kTypeBit0 + bit);
+  AddValueRow(id, kTypeBit0 + bit, &flags);
 }
 
 void MemberEnumeration::Enter(DObject& o) {

@@ -33,7 +33,7 @@ class MemberEnumeration : public DExchange {
   void OnContainer(DContainerSlot& slot) override;
 
  private:
-  void AddValueRow(int32_t id, int32_t type);
+  void AddValueRow(int32_t id, int32_t type, const void* value);
   // An object row for o reached by the path's last step, then its members.
   void Enter(DObject& o);
 

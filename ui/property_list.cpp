@@ -40,16 +40,43 @@ bool PropertyList::Show(const ObjectPath& path, DObject* object) {
   rebuilding_ = false;
   path_ = path;
   if (!path_.IsEmpty() && object) {
-    // Values are read through the refresh walk before the rows are made.
-    DExchange refresh(kModeUi4);
-    refresh.Object(*object, -1);
-    rows_ = MemberEnumeration(path_, info_).Run(*object);
+    rows_ = Enumerate(*object);
     if (!rows_.empty()) {
       int32_t remembered = info_.RememberedRow(LastId());
       current_ = std::clamp(remembered, 0, int32_t(rows_.size()) - 1);
     }
   }
   first_ = 0;
+  MakeCurrentVisible();
+  return true;
+}
+
+std::vector<PropertyRow> PropertyList::Enumerate(DObject& object) const {
+  // The refresh walk brings the values up to date before they are read.
+  DExchange refresh(kModeUi4);
+  refresh.Object(object, -1);
+  return MemberEnumeration(path_, info_).Run(object);
+}
+
+bool PropertyList::Refresh(DObject* object) {
+  if (path_.IsEmpty() || !object) {
+    bool had = !rows_.empty();
+    rows_.clear();
+    current_ = -1;
+    first_ = 0;
+    return had;
+  }
+  std::vector<PropertyRow> fresh = Enumerate(*object);
+  bool same = fresh.size() == rows_.size();
+  for (size_t i = 0; same && i < fresh.size(); ++i)
+    same = fresh[i].kind == rows_[i].kind && fresh[i].id == rows_[i].id && fresh[i].path == rows_[i].path;
+  if (same) {
+    for (size_t i = 0; i < fresh.size(); ++i) rows_[i].value = std::move(fresh[i].value);
+    return false;
+  }
+  rows_ = std::move(fresh);
+  current_ = rows_.empty() ? -1 : std::clamp(current_, 0, int32_t(rows_.size()) - 1);
+  first_ = std::min(first_, MaxFirst());
   MakeCurrentVisible();
   return true;
 }

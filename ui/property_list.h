@@ -54,6 +54,11 @@ class PropertyList {
   // path again changes nothing. Answers whether the rows were rebuilt.
   bool Show(const ObjectPath& path, DObject* object);
   const ObjectPath& Path() const { return path_; }
+  // Re-reads the values of the shown object into the rows (object is what
+  // the shown path resolves to now). When its members changed shape (an
+  // array grew or shrank) the rows are made again and the current row is
+  // kept within them. Answers whether the rows were made again.
+  bool Refresh(DObject* object);
 
   size_t Count() const { return rows_.size(); }
   const PropertyRow& Row(size_t i) const { return rows_[i]; }
@@ -99,6 +104,7 @@ class PropertyList {
 
  private:
   int32_t LastId() const;
+  std::vector<PropertyRow> Enumerate(DObject& object) const;
   bool Commit() { return !commitEdit || commitEdit(); }
   int32_t MaxFirst() const;
   int32_t PageStep() const;

@@ -24,6 +24,7 @@ struct PropertyRow {
   int32_t id = 0;      // member id, or class id for object rows
   int32_t type = -1;   // value type code of value rows, -1 for object rows
   int32_t flags = 0;   // state flags of the object the member belongs to
+  DString value;       // text form of the member's value (value rows)
 };
 
 // Rows of members whose object's state flags have this bit are drawn in the

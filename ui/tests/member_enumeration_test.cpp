@@ -175,6 +175,29 @@ TEST(MemberEnumeration, DeepNestingIndentsOneLevelPerObject) {
   EXPECT_TRUE(rows[3].name.IsEmpty());  // no name known
 }
 
+TEST(MemberEnumeration, ValueRowsCarryTheTextOfTheirValues) {
+  struct Values : DObject {
+    int32_t classId() const override { return 610; }
+    void exchange(DExchange& ex) override {
+      ex.Int32(i, 2101, kMaskPersist);
+      ex.String(s, 2102, kMaskPersist);
+      ex.Double(d, 2103, kMaskPersist);
+      ex.UInt32(u, 2104, kMaskPersist);
+      ex.Bytes(b, 2105, kMaskPersist);
+    }
+    int32_t i = -42;
+    DString s = "Seite";
+    double d = 0.25;
+    uint32_t u = 4000000000u;
+    DByteBlock b{0x0a, 0xff};
+  } v;
+  Names names;
+  std::vector<PropertyRow> rows = MemberEnumeration(ObjectPath::ForObject(v), names).Run(v);
+  std::vector<std::string> want = {"-42", "Seite", "0.25", "4000000000", "0a ff"};
+  ASSERT_EQ(rows.size(), want.size());
+  for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].value.str(), want[i]) << "row " << i;
+}
+
 TEST(MemberEnumeration, ObjectOutsideTheWalkGivesNoRows) {
   Hidden h;
   Names names;

@@ -1,8 +1,11 @@
 #include "ui/property_list.h"
 
+#include "ui/property_choices.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -267,6 +270,73 @@ TEST(PropertyList, PaintingGeometryAndColours) {
   for (const Case& c : cases)
     EXPECT_EQ(int(f.list.ColourOf(c.row, c.focus, c.paneCurrent)), int(c.colour))
         << "row " << c.row << " focus " << c.focus << " pane " << c.paneCurrent;
+}
+
+// An integer member, then one object row per element of an array.
+class Growing : public DObject {
+ public:
+  struct Item : DObject {
+    int32_t classId() const override { return 721; }
+    void exchange(DExchange& ex) override { ex.Int32(v, 3101, kMaskPersist); }
+    int32_t v = 0;
+  };
+  int32_t classId() const override { return 720; }
+  void exchange(DExchange& ex) override {
+    ex.Int32(count, 3100, kMaskPersist);
+    ex.Container(items, kMaskPersist);
+  }
+  int32_t count = 1;
+  DPtrArray<Item> items;
+};
+
+TEST(PropertyList, RefreshReadsValuesAgainAndKeepsTheRows) {
+  Info info;
+  PropertyList list(info);
+  list.SetClientSize(200, 150);
+  Growing g;
+  g.items.Add(std::make_unique<Growing::Item>());
+  list.Show(ObjectPath::ForObject(g), &g);
+  ASSERT_EQ(list.Count(), 3u);
+  list.SelectRow(2);
+  const PropertyRow* before = &list.Row(0);
+  g.count = 7;
+  g.items[0]->v = 9;
+  EXPECT_FALSE(list.Refresh(&g));
+  EXPECT_EQ(&list.Row(0), before);
+  EXPECT_EQ(list.Row(0).value.str(), "7");
+  EXPECT_EQ(list.Row(2).value.str(), "9");
+  EXPECT_EQ(list.Current(), 2);
+}
+
+TEST(PropertyList, RefreshAfterTheArrayChangedMakesTheRowsAgain) {
+  Info info;
+  PropertyList list(info);
+  list.SetClientSize(200, 150);
+  Growing g;
+  for (int i = 0; i < 3; ++i) g.items.Add(std::make_unique<Growing::Item>());
+  list.Show(ObjectPath::ForObject(g), &g);
+  ASSERT_EQ(list.Count(), 7u);
+  list.SelectRow(6);
+  g.items.Remove(2);
+  g.items.Remove(1);
+  EXPECT_TRUE(list.Refresh(&g));
+  EXPECT_EQ(list.Count(), 3u);
+  EXPECT_EQ(list.Current(), 2);  // kept within the rows
+  EXPECT_TRUE(list.Refresh(nullptr));
+  EXPECT_EQ(list.Count(), 0u);
+  EXPECT_EQ(list.Current(), -1);
+}
+
+TEST(PropertyList, YesNoChoices) {
+  DMessageTable messages;
+  messages.Set(0, "Nein");
+  messages.Set(1, "Ja");
+  std::vector<PropertyChoice> c = YesNoChoices(messages);
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_TRUE(c[0].value);
+  EXPECT_EQ(c[0].text.str(), "Ja");
+  EXPECT_FALSE(c[1].value);
+  EXPECT_EQ(c[1].text.str(), "Nein");
 }
 
 TEST(PropertyList, TriggerWordInAnEditField) {
