@@ -41,9 +41,9 @@ int32_t SelectWalk::Run(ObjectPath& path, int depth) {
   memberType_ = -1;
   memberAddress_ = nullptr;
   memberMask_ = 0;
-  for (size_t i = 0; i < path.Size(); ++i) path.Step(i).object = nullptr;
   if (path.IsEmpty()) return status_;
   DObject* start = StartObject(path, depth);
+  for (size_t i = 0; i < path.Size(); ++i) path.Step(i).object = nullptr;
   if (start == nullptr) return status_;
   if (path.matchFirstStep() && path.Step(0).id != start->classId()) return status_;
   try {
