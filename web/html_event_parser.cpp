@@ -87,8 +87,9 @@ void TextCollector::Append(int32_t kind, std::string_view text) {
     return;
   }
   if (text.empty()) return;  // the end of input adds nothing
-  if (pendingBlank_) text_.AppendBulk(' ');
-  text_.AppendBulk(text);
+  std::string& s = text_.str();
+  if (pendingBlank_) s.push_back(' ');
+  s.append(text);
   pendingBlank_ = false;
 }
 

@@ -43,13 +43,13 @@ void TagRecord::Record() {
         if (used_) records_[used_ - 1]->Value.Assign(token);
         mode_ = kModeAfter;
       } else if (mode_ == kModeText) {
-        Text.AppendBulk(token);
+        Text.str().append(token);
       } else if (mode_ == kModeBetween && used_) {
         AttributeRecord* r = records_[used_ - 1].get();
-        r->Between.AppendBulk(token);
+        r->Between.str().append(token);
         parser_.PointSlot(r->AttrId, r);
       } else if (mode_ == kModeAfter && used_) {
-        records_[used_ - 1]->After.AppendBulk(token);
+        records_[used_ - 1]->After.str().append(token);
       }
       break;
     }
@@ -59,16 +59,17 @@ void TagRecord::Record() {
 }
 
 void TagRecord::WriteTo(DString& out) const {
-  out.AppendBulk(Text.view());
+  std::string& s = out.str();
+  s.append(Text.str());
   for (size_t i = 0; i < used_; ++i) {
     const AttributeRecord& r = *records_[i];
     if (!r.Valid) continue;
-    out.AppendBulk(r.Name.view());
-    out.AppendBulk(r.Between.view());
-    out.AppendBulk(r.Value.view());
-    out.AppendBulk(r.After.view());
+    s.append(r.Name.str());
+    s.append(r.Between.str());
+    s.append(r.Value.str());
+    s.append(r.After.str());
   }
-  if (Closed) out.AppendBulk('>');
+  if (Closed) s.push_back('>');
 }
 
 void TagRecord::WriteTo(DByteStream& stream) const {
