@@ -64,13 +64,22 @@ int32_t Scanner::ScanRaw() {
   }
   std::string& t = text_.str();
   const size_t tl = terminator_.size();
+  const char last = tl > 0 ? terminator_.back() : 0;
   for (;;) {
     t.push_back(static_cast<char>(c));
-    if (tl > 0 && t.size() >= tl && t.compare(t.size() - tl, tl, terminator_) == 0) {
+    if (tl > 0 && static_cast<char>(c) == last && t.size() >= tl &&
+        t.compare(t.size() - tl, tl, terminator_) == 0) {
       t.resize(t.size() - tl);
       mode_ = 2;
       id_ = 0;
       return kind_ = raw_kind_;
+    }
+    if (tl > 0) {
+      // Bytes that can neither end the terminator nor start a line end are
+      // taken straight from the buffer.
+      const size_t start = pos_;
+      while (pos_ < len_ && data_[pos_] != last && data_[pos_] != 13) ++pos_;
+      if (pos_ > start) t.append(data_ + start, pos_ - start);
     }
     c = ReadChar();
     if (c == CharClassTable::kEndOfInput) {
@@ -99,6 +108,17 @@ int32_t Scanner::NextToken() {
     return kind_ = kEnd;
   }
   t.push_back(static_cast<char>(c));
+  if (cls != kClassPunct) {
+    // Runs of one class are taken straight from the buffer; a carriage return
+    // is left to ReadChar() for its line-end rule.
+    const size_t start = pos_;
+    while (pos_ < len_) {
+      unsigned char b = static_cast<unsigned char>(data_[pos_]);
+      if (b == 13 || ClassOf(b) != cls) break;
+      ++pos_;
+    }
+    if (pos_ > start) t.append(data_ + start, pos_ - start);
+  }
   for (;;) {
     int n = ReadChar();
     if (ClassOf(n) != cls) break;

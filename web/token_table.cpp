@@ -11,7 +11,8 @@ void TokenTable::AddToken(std::string_view text, int32_t id) {
 
 bool TokenTable::IsPrefix(std::string_view text) const {
   for (const Entry& e : list_)
-    if (e.text.size() >= text.size() && std::string_view(e.text).substr(0, text.size()) == text)
+    if (e.text.size() >= text.size() && (text.empty() || e.text[0] == text[0]) &&
+        std::string_view(e.text).substr(0, text.size()) == text)
       return true;
   return false;
 }
