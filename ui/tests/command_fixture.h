@@ -19,6 +19,7 @@
 #include "base/arrays.h"
 #include "ui/command_call.h"
 #include "ui/command_registry.h"
+#include "ui/select_walk.h"
 #include "ui/focus_manager.h"
 
 struct CallLog {
