@@ -334,6 +334,17 @@ bool WriteResearchPage(const SiteContext& site, const DResearch& research) {
   return WriteWholeFile(file.view(), out.view());
 }
 
+DString WriteMapPagesForNewResearch(const SiteContext& site, const DResearch& research) {
+  if (!site.doc.updateMapPages) return DString();
+  WriteOverviewPage(site);
+  const bool written = WriteResearchPage(site, research);
+  const DResearch* prev = nullptr;
+  const DResearch* next = nullptr;
+  Neighbours(research, prev, next);
+  if (prev) WriteResearchPage(site, *prev);
+  return written ? FileInFolder(site, site.ResearchPageName(research.id)) : DString();
+}
+
 void WriteAllMapPages(const SiteContext& site) {
   DString folder = site.ProjectFolder();
   if (folder.IsEmpty()) return;

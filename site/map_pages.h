@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "base/dstring.h"
+
 class DProjectNode;
 class DResearch;
 class SiteContext;
@@ -17,6 +19,13 @@ int32_t CountPageNodes(const DProjectNode& node);
 // Each gives true when the file was written.
 bool WriteOverviewPage(const SiteContext& site);
 bool WriteResearchPage(const SiteContext& site, const DResearch& research);
+
+// After a research was added to the project, when the project's update map
+// pages option is on: the overview page, the new research's page and the
+// page of the research before it (its next button changes). Gives the full
+// file name of the new research's page, empty when the option is off or the
+// page could not be written (the view then shows text 1027).
+DString WriteMapPagesForNewResearch(const SiteContext& site, const DResearch& research);
 
 // Copies every res file, writes the overview page and the page of every
 // research directly under the project root, in tree order.

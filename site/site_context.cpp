@@ -55,3 +55,10 @@ DResearch* ResearchOfNode(const DProjectNode* node) {
     if (n->classId() == kClassResearch) return static_cast<DResearch*>(n);
   return nullptr;
 }
+
+bool PrepareProjectFolder(const SiteContext& site) {
+  DString folder = site.ProjectFolder();
+  if (folder.IsEmpty()) return false;
+  site.res.ClearFlags();
+  return MakePath(folder.view());
+}

@@ -54,6 +54,11 @@ class SiteContext {
   ProductLink product;
 };
 
+// Creates the project folder and clears the res table's copied flags, so
+// the next pages copy their res files into it again. False when the project
+// has no folder or it cannot be made.
+bool PrepareProjectFolder(const SiteContext& site);
+
 // The research a node belongs to: the nearest ancestor of class DResearch,
 // or null.
 DResearch* ResearchOfNode(const DProjectNode* node);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "research/file_category.h"
+#include "base/native_path.h"
 #include "research/page_content.h"
 #include "site/tests/site_fixture.h"
 
@@ -148,6 +149,23 @@ TEST_F(MapPagesTest, MapPagesAreRewrittenInFull) {
   WriteFile("proj/p3.htm", std::string(20000, 'x'));
   ASSERT_TRUE(WriteResearchPage(site, *first));
   EXPECT_EQ(Read("proj/p3.htm"), Golden("research_first.htm"));
+}
+
+TEST_F(MapPagesTest, NewResearchRewritesItsNeighbour) {
+  // The page of the research before the new one gets its next button.
+  DString file = WriteMapPagesForNewResearch(site, *empty);
+  EXPECT_EQ(NativePath(file.view()), dir + "proj/p9.htm");
+  EXPECT_EQ(Read("proj/p9.htm"), Golden("research_empty.htm"));
+  EXPECT_EQ(Read("proj/p3.htm"), Golden("research_first.htm"));
+  EXPECT_EQ(Read("proj.htm"), Golden("overview.htm"));
+  EXPECT_FALSE(Exists("proj/p10.htm"));
+}
+
+TEST_F(MapPagesTest, NewResearchWithoutUpdatingTheMap) {
+  doc.updateMapPages = false;
+  EXPECT_TRUE(WriteMapPagesForNewResearch(site, *online).IsEmpty());
+  EXPECT_FALSE(Exists("proj.htm"));
+  EXPECT_FALSE(Exists("proj"));
 }
 
 TEST_F(MapPagesTest, NothingWithoutAProjectFolder) {

@@ -58,6 +58,20 @@ TEST_F(ResFileTableTest, CopyAllCopiesEveryRowWhateverTheFlags) {
   }
 }
 
+TEST_F(ResFileTableTest, PreparingTheProjectFolderClearsTheFlags) {
+  res.EnsureResFile(kResPage, dir);
+  doc.SetPath(dir + "new/sub/proj.orx");
+  EXPECT_TRUE(PrepareProjectFolder(site));
+  EXPECT_TRUE(std::filesystem::is_directory(dir + "new/sub"));
+  EXPECT_FALSE(res.Copied(kResPage));
+  EXPECT_TRUE(res.EnsureResFile(kResPage, site.ProjectFolder()));
+  EXPECT_EQ(Read("new/sub/res/page.gif"), "page.gif");
+
+  C_ProjectDoc untitled;
+  SiteContext none(untitled, res, messages);
+  EXPECT_FALSE(PrepareProjectFolder(none));
+}
+
 TEST_F(ResFileTableTest, MissingSourceIsSkipped) {
   std::filesystem::remove(dir + "webres/video.gif");
   res.CopyAllResFiles(dir);
