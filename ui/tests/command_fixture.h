@@ -4,7 +4,7 @@
 //     Info (122): bool 1320, GuiStateObj (236)
 //     Project (1024): int 1310, flags 1311 with bit 2 as member 1312,
 //                     file-only int 1313, nodes [Node (1203) ...],
-//                     declares command 1055
+//                     declares commands 1055 and 3001..3009
 //
 // Every execute() is logged as (class id, command id). A class can be told to
 // refuse one command id.
@@ -65,7 +65,10 @@ class Project : public Logged<1024> {
     ex.Int32(fileOnly, 1313, kMaskFileOnly);
     ex.Container(nodes, kMaskPersist);
   }
-  void declareCommands(DCommandDeclarer& d) override { d.Function(1055, kMaskCommand); }
+  void declareCommands(DCommandDeclarer& d) override {
+    d.Function(1055, kMaskCommand);
+    for (int32_t id = 3001; id <= 3009; ++id) d.Function(id, kMaskCommand);
+  }
   int32_t counter = 0;
   uint32_t flags = 0;
   int32_t fileOnly = 0;
