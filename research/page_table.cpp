@@ -49,7 +49,7 @@ DString LocalNameOf(const Url& url, int32_t n) {
 }
 
 DPageTable::DPageTable()
-    : heads_(BucketsFor(0), -1), pathHeads_(BucketsFor(0), -1), scratch_(std::make_unique<Url>()),
+    : heads_(BucketsFor(0)), pathHeads_(BucketsFor(0), -1), scratch_(std::make_unique<Url>()),
       parse_(std::make_unique<Url>()) {}
 
 DPageTable::~DPageTable() = default;
@@ -67,8 +67,12 @@ void DPageTable::afterLoad(int32_t arg) {
 int32_t DPageTable::Find(std::string_view url) const {
   if (rows_.IsEmpty()) return -1;
   uint32_t h = HashNoCase(url);
-  for (int32_t i = heads_[h % heads_.size()]; i >= 0; i = next_[size_t(i)])
-    if (hash_[size_t(i)] == h && EqualsNoCase(rows_[size_t(i)]->url.view(), url)) return i;
+  const Head* at = &heads_[h % heads_.size()];
+  while (at->first.row >= 0) {
+    if (KeyEquals(at->first, h, url)) return at->first.row;
+    if (at->next < 0) break;
+    at = &links_[size_t(at->next)];
+  }
   return -1;
 }
 
@@ -81,34 +85,37 @@ int32_t DPageTable::FindLocalPath(std::string_view path) const {
   return -1;
 }
 
-void DPageTable::AddToUrlIndex(int32_t number) {
-  DPage& p = *rows_[size_t(number)];
-  if (next_.size() <= size_t(number)) {
-    next_.resize(size_t(number) + 1, -1);
-    hash_.resize(size_t(number) + 1, 0);
-  }
-  uint32_t h = HashNoCase(p.url.view());
-  hash_[size_t(number)] = h;
-  size_t b = h % heads_.size();
-  next_[size_t(number)] = heads_[b];
-  heads_[b] = number;
-  // Rebuilt with 6 x rows + 10 buckets once it holds three entries a bucket.
-  if (rows_.Size() >= kLoadFactor * heads_.size()) RebuildUrlIndex();
+void DPageTable::PushFront(int32_t number, uint32_t hash) {
+  std::string_view url = rows_[size_t(number)]->url.view();
+  Entry e{number, hash, uint32_t(url.size()), keys_.size()};
+  keys_.insert(keys_.end(), url.begin(), url.end());
+  Head& head = heads_[hash % heads_.size()];
+  // A row's link holds its own entry and the row after it; the head is a
+  // copy of its first row's link.
+  Head link{e, head.first.row};
+  links_[size_t(number)] = link;
+  head = link;
 }
 
-void DPageTable::RebuildUrlIndex() {
-  heads_.assign(BucketsFor(rows_.Size()), -1);
-  next_.assign(rows_.Size(), -1);
-  hash_.assign(rows_.Size(), 0);
+void DPageTable::AddToUrlIndex(int32_t number) {
+  if (links_.size() <= size_t(number)) links_.resize(size_t(number) + 1);
+  PushFront(number, HashNoCase(rows_[size_t(number)]->url.view()));
+  // Rebuilt with 6 x rows + 10 buckets once it holds three entries a bucket.
+  if (rows_.Size() >= kLoadFactor * heads_.size()) RebuildUrlIndex(true);
+}
+
+void DPageTable::RebuildUrlIndex(bool reuseHashes) {
+  std::vector<uint32_t> hashes(rows_.Size());
+  for (size_t i = 0; i < rows_.Size(); ++i)
+    hashes[i] = reuseHashes && i < links_.size() && links_[i].first.row == int32_t(i)
+                    ? links_[i].first.hash
+                    : HashNoCase(rows_[i]->url.view());
+  heads_.assign(BucketsFor(rows_.Size()), Head{});
+  links_.assign(rows_.Size(), Head{});
+  keys_.clear();
   // Entered from the last row to the first, so that a chain holds rows in
   // their order and the first row of equal URLs is found first.
-  for (size_t i = rows_.Size(); i-- > 0;) {
-    uint32_t h = HashNoCase(rows_[i]->url.view());
-    hash_[i] = h;
-    size_t b = h % heads_.size();
-    next_[i] = heads_[b];
-    heads_[b] = int32_t(i);
-  }
+  for (size_t i = rows_.Size(); i-- > 0;) PushFront(int32_t(i), hashes[i]);
 }
 
 void DPageTable::AddToPathIndex(int32_t number) {
@@ -294,7 +301,7 @@ std::vector<int32_t> DPageTable::Compact(const std::vector<bool>& keep) {
     remap(p.redirect);
     if (p.content) p.content->ForEachPage(remap);
   }
-  RebuildUrlIndex();
+  RebuildUrlIndex(false);
   RebuildPathIndex();
   return map;
 }
@@ -329,7 +336,7 @@ void DPageTable::Rebuild() {
       r = size_t(t);
     }
   }
-  RebuildUrlIndex();
+  RebuildUrlIndex(false);
   pathHeads_.assign(BucketsFor(rows_.Size()), -1);
   pathNext_.assign(rows_.Size(), -1);
   pathHash_.assign(rows_.Size(), 0);

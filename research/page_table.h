@@ -11,6 +11,7 @@
 
 #include "base/arrays.h"
 #include "base/dstring.h"
+#include "research/large_block.h"
 #include "research/page.h"
 #include "storage/dobject.h"
 
@@ -86,7 +87,8 @@ class DPageTable : public DObject {
 
  private:
   void AddToUrlIndex(int32_t number);
-  void RebuildUrlIndex();
+  // reuseHashes: the rows' URLs are unchanged since they were entered.
+  void RebuildUrlIndex(bool reuseHashes);
   void AddToPathIndex(int32_t number);
   void RebuildPathIndex();
   // Local path of the row by the local-name rule, made unique against the
@@ -97,10 +99,28 @@ class DPageTable : public DObject {
   int32_t queryCounter_ = 0;
   int32_t rowCountMember_ = 0;
 
-  // URL index: chained buckets, links and hashes per row.
-  std::vector<int32_t> heads_;
-  std::vector<int32_t> next_;
-  std::vector<uint32_t> hash_;
+  // URL index: chained buckets over a copy of the keys kept in one block
+  // (a lookup reads a bucket head and the key text, not the row). A head
+  // carries its first entry, so that a hit on it reads no other entry.
+  struct Entry {
+    int32_t row = -1;
+    uint32_t hash = 0;
+    uint32_t length = 0;
+    uint64_t offset = 0;  // of the key in keys_
+  };
+  struct Head {
+    Entry first;
+    int32_t next = -1;  // row of the second entry
+  };
+  void PushFront(int32_t number, uint32_t hash);
+  bool KeyEquals(const Entry& e, uint32_t hash, std::string_view url) const {
+    return e.hash == hash && e.length == url.size() &&
+           EqualsNoCase(std::string_view(keys_.data() + e.offset, e.length), url);
+  }
+  std::vector<Head, LargeBlockAllocator<Head>> heads_;
+  // Per row: its entry and the next row of its chain.
+  std::vector<Head, LargeBlockAllocator<Head>> links_;
+  std::vector<char, LargeBlockAllocator<char>> keys_;
   // Local path index: only rows that own their path are entered.
   std::vector<int32_t> pathHeads_;
   std::vector<int32_t> pathNext_;
