@@ -1,0 +1,129 @@
+// PageAnalyser: reads a fetched page once and, in the same pass, builds the
+// page's content (title, links, frame set, image maps), enters every linked
+// address in the page table, and, when asked for, writes a copy of the page
+// in which the links the program follows point into the local copy.
+//
+// The copy is the page token by token: only the attribute values that the
+// analyser rewrote and the attributes it dropped (the href of a base tag)
+// differ, and the research banner is added before the body's end tag (or at
+// the end of the page when it has none).
+//
+// Addresses the program does not follow ("data:", "tel:", "javascript:",
+// "#anchor", ...) are neither entered nor rewritten: they stay as they were.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "base/dstring.h"
+#include "research/page_content.h"
+#include "web/html_event_parser.h"
+#include "web/url.h"
+
+class C_ProjectDoc;
+class DLinkNode;
+class DPage;
+
+// What the analyser asks of the site writer; the defaults do nothing.
+class PageAnalyserHooks {
+ public:
+  virtual ~PageAnalyserHooks() = default;
+  // A hyperlink of a written copy now points at the local file of page:
+  // write a substitute page there when it has no file yet.
+  virtual void NeedLocalFile(int32_t /*page*/) {}
+  // Appends the research banner of node to a copy whose local path (relative
+  // to the project folder) is fromLocal.
+  virtual void AppendBanner(DString& /*out*/, std::string_view /*fromLocal*/, const DLinkNode* /*node*/) {}
+};
+
+// A link met in the page: its page (-1 none) and its type.
+struct AnalysedLink {
+  int32_t page = -1;
+  LinkType type = LinkType::None;
+  UrlKind kind = UrlKind::None;
+  bool set = false;  // a link was read since the last reset
+};
+
+// True when the bytes begin with the signature of a file format that is
+// never HTML (GIF, PDF, JPEG/JFIF, RIFF, compound document, RTF, ZIP).
+bool HasNonHtmlSignature(std::string_view content);
+
+// The server key of an absolute address: its host, "/" (http) or ":/" (a
+// local file), and its folder path; a server table row covers the keys it
+// begins.
+DString ServerKeyOf(const Url& absolute);
+
+class PageAnalyser : public HtmlEventParser {
+ public:
+  explicit PageAnalyser(C_ProjectDoc& doc, PageAnalyserHooks* hooks = nullptr,
+                        const EntityResolver* entities = nullptr);
+  ~PageAnalyser() override;
+
+  // Analyses the content of page. With out, the copy is appended to it. node
+  // is the research node whose banner the copy carries (none: no banner).
+  // True when the content looked like HTML; false leaves the page without
+  // content (and then the caller stores the bytes unchanged).
+  bool AnalysePage(int32_t page, std::string_view content, DString* out, const DLinkNode* node);
+
+  // Resolves text against the base address and gives the link's page (or
+  // -1); the text is replaced by the link into the local copy, or by the
+  // absolute address for a hyperlink that stays online.
+  AnalysedLink RewriteLink(DString& text, LinkType type);
+  // Appends an entry for the link unless it has no page or the content
+  // already has one for that page; returns the new entry or null.
+  DLinkEntry* AddLink(const AnalysedLink& link);
+
+  // The base address as it stands (the page's, or a base tag's).
+  const DString& BaseAddress() const { return base_.Full; }
+
+ protected:
+  void OnEvent(int32_t event) override;
+  void OnAttribute() override;
+
+ private:
+  void CopyLoop();
+  // Moves cursor over the input bytes that gave the token; false when they
+  // do not match.
+  bool Follow(size_t& cursor, std::string_view token) const;
+  void WriteBanner();
+  void Refresh();
+  void Applet();
+  void ObjectClosed();
+  void FrameClosed(const AnalysedLink& link);
+  void SetBase(std::string_view href);
+  // A hyperlink stays online: link mode 0 and no research owns its server.
+  bool StaysOnline(const Url& link);
+  // Local directory (relative to the project folder, "\" separators, with
+  // its trailing separator) of an absolute address.
+  DString LocalDirectoryOf(std::string_view absolute);
+  const DString& OwnLocalPath() const;
+  static void ResetLink(AnalysedLink& l) { l = AnalysedLink{}; }
+
+  C_ProjectDoc& doc_;
+  PageAnalyserHooks* hooks_;
+  int32_t page_ = -1;
+  DPageContent* content_ = nullptr;
+  DString* out_ = nullptr;
+  const DLinkNode* node_ = nullptr;
+  bool bannerWritten_ = false;
+  std::string_view input_;
+  std::string_view pending_;  // "<" or "</" read but not yet written
+  std::vector<uint32_t> linked_;  // by page number: linkedStamp_ when linked
+  uint32_t linkedStamp_ = 0;
+
+  AnalysedLink hyperlink_;
+  AnalysedLink frameLink_;
+  AnalysedLink iframeLink_;
+  AnalysedLink areaLink_;
+  AnalysedLink objectData_;
+  AnalysedLink objectCodebase_;
+  DString objectCodebaseText_;  // the codebase of the object as written in the page
+  DImageMap* map_ = nullptr;
+
+  Url base_;
+  Url link_;
+  Url scratch_;
+  DString text_;
+};

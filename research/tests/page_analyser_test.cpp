@@ -1,0 +1,395 @@
+#include "research/page_analyser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/byte_stream.h"
+#include "research/file_category.h"
+#include "research/project_doc.h"
+#include "research/project_node.h"
+
+namespace {
+
+const std::string kSite = std::string(ORVALIS_TEST_DATA) + "/site/";
+
+std::string Fixture(const std::string& name) {
+  std::string bytes;
+  EXPECT_TRUE(ReadWholeFile(kSite + name, bytes)) << name;
+  return bytes;
+}
+
+class FakeHooks : public PageAnalyserHooks {
+ public:
+  void NeedLocalFile(int32_t page) override { needed.push_back(page); }
+  void AppendBanner(DString& out, std::string_view, const DLinkNode*) override { out.Append("<!--banner-->"); }
+  std::vector<int32_t> needed;
+};
+
+struct Project {
+  Project() {
+    doc.events = &events;
+    doc.afterLoad(0);
+    doc.SetPath("/tmp/orvalis-analyser/proj.orx");
+    research = doc.AddResearch("http://h/site/index.htm");
+    research->servers.Add("h/site/", 0);
+    node = doc.AddChild(*research, doc.FindOrAdd("http://h/site/index.htm", 0));
+  }
+
+  // Analyses the text as the page at url; the copy goes to copy.
+  bool Analyse(const std::string& url, std::string_view text, bool withCopy = true) {
+    page = doc.FindOrAdd(url, 0);
+    copy.Clear();
+    return analyser.AnalysePage(page, text, withCopy ? &copy : nullptr, node);
+  }
+  DPageContent* Content() { return doc.pages.Page(page)->content.get(); }
+  const DString& Url(int32_t p) { return doc.pages.Page(p)->url; }
+  // The link entries as "type url [text]".
+  std::vector<std::string> Links() {
+    std::vector<std::string> out;
+    for (const auto& e : Content()->links) {
+      std::string s = std::to_string(e->type) + " " + (e->page >= 0 ? Url(e->page).str() : "-");
+      if (!e->text.IsEmpty()) s += " [" + e->text.str() + "]";
+      out.push_back(s);
+    }
+    return out;
+  }
+  bool CopyHas(std::string_view part) { return copy.str().find(part) != std::string::npos; }
+
+  C_ProjectDoc doc;
+  DProjectEvents events;
+  FakeHooks hooks;
+  PageAnalyser analyser{doc, &hooks};
+  DResearch* research = nullptr;
+  DLinkNode* node = nullptr;
+  int32_t page = -1;
+  DString copy;
+};
+
+TEST(PageAnalyser, FixtureHomePageLinksAndCopy) {
+  Project p;
+  ASSERT_TRUE(p.Analyse("http://h/site/index.htm", Fixture("index.htm")));
+  ASSERT_NE(p.Content(), nullptr);
+  EXPECT_EQ(p.Content()->title, "Fixture Home");
+
+  const std::vector<std::string> expected = {
+      "4 http://h/site/style.css",
+      "7 http://h/site/next.htm",
+      "4 http://h/site/img/bg.gif",
+      "1 http://h/site/a/one.htm [main]",  // the second link to one.htm adds nothing
+      "1 http://h/site/two.htm",
+      "5 mailto:me@example.org",
+      "4 http://h/site/img/map.gif",
+      "6 - [nav]",
+      "1 http://other.example/x.htm",
+      "4 http://h/site/classes/main.class",
+      "4 http://h/site/classes/lib.jar",
+      "4 http://h/site/movie.swf",
+      "4 http://h/plugins/",
+      "4 http://h/site/java/Clock.class",
+  };
+  EXPECT_EQ(p.Links(), expected);
+
+  ASSERT_EQ(p.Content()->maps.Size(), 1u);
+  const DImageMap& map = *p.Content()->maps[0];
+  EXPECT_EQ(map.name, "nav");
+  ASSERT_EQ(map.links.Size(), 2u);
+  EXPECT_EQ(p.Url(map.links[0]->page), "http://h/site/a/one.htm");
+  EXPECT_EQ(map.links[0]->text, "t1");
+  EXPECT_EQ(map.links[0]->Type(), LinkType::Hyperlink);
+  EXPECT_EQ(p.Url(map.links[1]->page), "http://h/site/two.htm");
+  EXPECT_EQ(p.doc.pages.Page(p.doc.Find("http://h/site/classes/main.class"))->category, 3);
+
+  // Rewritten into the local copy, relative to http\h\site\index.htm.
+  const char* present[] = {
+      "href=\"style.css\"",
+      "content=\"5; URL=next.htm\"",
+      "background=\"img\\bg.gif\"",
+      "<a href=\"a\\one.htm\" target=\"main\">",
+      "<a href=\"a\\one.htm#sec\" target=\"other\">",
+      "<a href=\"two.htm\">",
+      // Addresses that are not followed stay exactly as they were.
+      "<a href=\"mailto:me@example.org\">",
+      "<a href=\"javascript:void(0)\">",
+      "<a href=\"tel:+49123\">",
+      "<a href=\"#top\">",
+      "<img src=\"data:image/gif;base64,R0lGODlhAQABAAAAACw=\">",
+      "<img src=img\\map.gif usemap=\"#nav\">",
+      "<area href=\"a\\one.htm\" target=\"t1\">",
+      // A scheme-relative link to a server no research owns stays online.
+      "<a href=\"http://other.example/x.htm\">",
+      "<applet code=\"main.class\" codebase=\"classes\\\" archive=\"lib.jar\">",
+      "<object data=\"movie.swf\" codebase=\"../plugins\\_index.htm\">",
+      "<object classid=\"java:Clock\" codebase=\"java\\\">",
+      "<!--banner--></body></html>",
+  };
+  for (const char* s : present) EXPECT_TRUE(p.CopyHas(s)) << s << "\n" << p.copy.str();
+
+  // Substitute pages are asked for the hyperlinks that point into the copy.
+  std::vector<std::string> needed;
+  for (int32_t n : p.hooks.needed) needed.push_back(p.Url(n).str());
+  EXPECT_EQ(needed, (std::vector<std::string>{"http://h/site/a/one.htm", "http://h/site/a/one.htm",
+                                              "http://h/site/two.htm", "http://h/site/a/one.htm",
+                                              "http://h/site/two.htm"}));
+}
+
+TEST(PageAnalyser, CopyWithoutRewritesIsUnchanged) {
+  // Pages whose links are not followed are copied byte for byte.
+  const char* pages[] = {
+      "<html><body>a < b and c > d</body></html>",
+      "<p>x</ p> y</>z",
+      "<!-- comment <a href=x.htm> --><!----><b>bold</b>",
+      "<a title='x y' href=#top onclick=\"go('a')\">t</a>",
+      "<!DOCTYPE html>\n<HTML>\r\n<Title>T</Title>&amp; &lt; &#65; &foo;",
+      "<img src=\"\" alt=\"\"><a href=\"\">e</a>",
+      "<html><a href=\"mailto:x@y\">m</a>",
+      "<html><img src=a.gif",
+      "<html><a title=\"unterminated",
+      "<html><!-- open comment",
+      "<html>tail <",
+      "<html>tail </",
+      "<html><br/><input type=checkbox checked></html>",
+  };
+  for (const char* text : pages) {
+    Project p;
+    p.doc.linkMode = 0;
+    p.node = nullptr;  // no banner
+    p.Analyse("http://other.example/p.htm", text);
+    // a.gif, the only followable link, is stored beside the page: its
+    // relative path is its name.
+    EXPECT_EQ(p.copy.str(), text) << text;
+  }
+}
+
+TEST(PageAnalyser, BannerBeforeBodyEndOrAtTheEnd) {
+  struct Case {
+    const char* text;
+    const char* copy;
+  };
+  const Case cases[] = {
+      {"<html><body>x</body></html>", "<html><body>x<!--banner--></body></html>"},
+      {"<html><body>x</BODY ></body></html>", "<html><body>x<!--banner--></BODY ></body></html>"},
+      {"<html><body>x", "<html><body>x<!--banner-->"},
+  };
+  for (const Case& c : cases) {
+    Project p;
+    p.Analyse("http://h/site/b.htm", c.text);
+    EXPECT_EQ(p.copy.str(), c.copy) << c.text;
+  }
+}
+
+TEST(PageAnalyser, FramesetKeepsFramesAndLosesHyperlinks) {
+  Project p;
+  ASSERT_TRUE(p.Analyse("http://h/site/frames.htm", Fixture("frames.htm")));
+  EXPECT_EQ(p.Links(), (std::vector<std::string>{"3 http://h/site/a/one.htm", "3 http://h/site/two.htm",
+                                                 "2 http://h/site/inner.htm"}));
+  ASSERT_NE(p.Content()->frameSet, nullptr);
+  const DFrameSet& fs = *p.Content()->frameSet;
+  ASSERT_EQ(fs.frames.Size(), 3u);
+  EXPECT_EQ(p.Url(fs.frames[0]->page), "http://h/site/a/one.htm");
+  EXPECT_EQ(fs.frames[0]->text, "left");
+  EXPECT_EQ(fs.frames[1]->text, "right");
+  EXPECT_EQ(fs.frames[2]->text, "box");
+  EXPECT_TRUE(p.CopyHas("<frame src=\"a\\one.htm\" name=\"left\">"));
+  EXPECT_TRUE(p.CopyHas("<iframe src=\"inner.htm\" name=\"box\">"));
+  // The hyperlinks of the noframes part are rewritten all the same.
+  EXPECT_TRUE(p.CopyHas("<a href=\"three.htm\">"));
+}
+
+TEST(PageAnalyser, InlineFramesOfAPlainPageMakeNoFrameSet) {
+  Project p;
+  p.Analyse("http://h/site/p.htm", "<html><a href=x.htm>x</a><iframe src=in.htm name=i></iframe>");
+  EXPECT_EQ(p.Content()->frameSet, nullptr);
+  EXPECT_EQ(p.Links(), (std::vector<std::string>{"1 http://h/site/x.htm", "2 http://h/site/in.htm"}));
+}
+
+TEST(PageAnalyser, BaseTagChangesLaterLinksAndLosesItsHref) {
+  Project p;
+  ASSERT_TRUE(p.Analyse("http://h/site/two.htm", Fixture("two.htm")));
+  EXPECT_EQ(p.Content()->title, "No Title");
+  EXPECT_EQ(p.Links(), (std::vector<std::string>{"1 http://h/site/a/one.htm", "1 http://h/site/index.htm",
+                                                 "4 http://h/site/a/pic.png"}));
+  // The tag keeps the blank that followed its name.
+  EXPECT_TRUE(p.CopyHas("<base >")) << p.copy.str();
+  EXPECT_TRUE(p.CopyHas("<a href=\"a\\one.htm\">"));
+  EXPECT_TRUE(p.CopyHas("<a href=\"index.htm\">"));
+  EXPECT_TRUE(p.CopyHas("<img src=\"a\\pic.png\">"));
+
+  // A link before the base resolves against the page; a relative base is
+  // taken against the page's address.
+  Project q;
+  q.Analyse("http://h/site/d/p.htm", "<html><a href=x.htm>1</a><base href=\"../e/\"><a href=y.htm>2</a>");
+  EXPECT_EQ(q.Links(), (std::vector<std::string>{"1 http://h/site/d/x.htm", "1 http://h/site/e/y.htm"}));
+  EXPECT_EQ(q.analyser.BaseAddress(), "http://h/site/e/");
+}
+
+TEST(PageAnalyser, EmptyOrMissingTitleGivesNoTitle) {
+  const char* pages[] = {"<html><title></title></html>", "<html><title>   </title>", "<html><body>x"};
+  for (const char* text : pages) {
+    Project p;
+    ASSERT_TRUE(p.Analyse("http://h/site/t.htm", text)) << text;
+    EXPECT_EQ(p.Content()->title, "No Title") << text;
+  }
+}
+
+TEST(PageAnalyser, RefreshContents) {
+  struct Case {
+    const char* content;
+    const char* written;  // null: not a refresh, left unchanged
+  };
+  const Case cases[] = {
+      {"5; URL=next.htm", "5; URL=next.htm"},
+      {"5 ; URL = next.htm", "5; URL=next.htm"},
+      {"5;URL=next.htm", "5; URL=next.htm"},
+      {"0 URL=next.htm", "0; URL=next.htm"},
+      {"  7; URL=d/next.htm#a", "7; URL=d\\next.htm#a"},
+      {"3; URL=http://h/site/next.htm", "3; URL=next.htm"},
+      {"URL=next.htm", nullptr},
+      {"5; url=next.htm", nullptr},
+      {"5", nullptr},
+      {"5;", nullptr},
+      {"x; URL=next.htm", nullptr},
+  };
+  for (const Case& c : cases) {
+    Project p;
+    std::string page = std::string("<html><meta http-equiv=\"REFRESH\" content=\"") + c.content + "\">";
+    p.Analyse("http://h/site/r.htm", page);
+    if (c.written) {
+      EXPECT_TRUE(p.CopyHas(std::string("content=\"") + c.written + "\"")) << c.content << "\n" << p.copy.str();
+      ASSERT_EQ(p.Content()->links.Size(), 1u) << c.content;
+      EXPECT_EQ(p.Content()->links[0]->Type(), LinkType::Refresh);
+      EXPECT_EQ(p.Url(p.Content()->links[0]->page), c.written[0] == '7' ? "http://h/site/d/next.htm"
+                                                                         : "http://h/site/next.htm");
+    } else {
+      EXPECT_EQ(p.copy.str(), page + "<!--banner-->") << c.content;
+      EXPECT_EQ(p.Content()->links.Size(), 0u) << c.content;
+    }
+  }
+  // Only a meta whose http-equiv names a refresh.
+  Project p;
+  p.Analyse("http://h/site/r.htm", "<html><meta name=\"x\" content=\"5; URL=a.htm\">");
+  EXPECT_EQ(p.Content()->links.Size(), 0u);
+}
+
+TEST(PageAnalyser, AppletsAndObjects) {
+  Project p;
+  p.Analyse("http://h/site/d/ap.htm",
+            "<html><applet code=Game.class codebase=\"../cls\" archive=\"game.jar\"></applet>"
+            "<applet code=\"Plain\"></applet>"
+            "<applet codebase=\"only/\"></applet>"
+            "<applet code=\"x\" archive=\"../lib/a.jar\"></applet>"
+            "<object classid=\"java:pkg.Tool.class\"></object>"
+            "<object classid=\"clsid:1234\" codebase=\"http://h/cab/x.cab\" data=\"d.bin\"></object>");
+  EXPECT_EQ(p.Links(), (std::vector<std::string>{
+                           "4 http://h/site/cls/game.class",
+                           "4 http://h/site/cls/game.jar",
+                           "4 http://h/site/d/plain.class",
+                           "4 http://h/site/d/x.class",
+                           "4 http://h/site/lib/a.jar",
+                           "4 http://h/site/d/pkg.Tool.class",
+                           "4 http://h/site/d/d.bin",
+                           "4 http://h/cab/x.cab",
+                       }));
+  EXPECT_TRUE(p.CopyHas("<applet code=game.class codebase=\"../cls\\\" archive=\"game.jar\">")) << p.copy.str();
+  EXPECT_TRUE(p.CopyHas("<applet code=\"plain.class\">"));
+  // Without code, the codebase is only made absolute.
+  EXPECT_TRUE(p.CopyHas("<applet codebase=\"http://h/site/d/only/\">"));
+  EXPECT_TRUE(p.CopyHas("<applet code=\"x.class\" archive=\"../lib\\a.jar\">"));
+  EXPECT_TRUE(p.CopyHas("codebase=\"../../cab\\x.cab\" data=\"d.bin\""));
+}
+
+TEST(PageAnalyser, DuplicateLinksFirstOccurrenceWins) {
+  Project p;
+  p.Analyse("http://h/site/dup.htm",
+            "<html><a href=x.htm target=one>1</a><img src=x.htm><a href=X.HTM#b target=two>2</a>"
+            "<img src=i.gif><body background=i.gif><a href=i.gif>3</a>");
+  EXPECT_EQ(p.Links(), (std::vector<std::string>{"1 http://h/site/x.htm [one]", "4 http://h/site/i.gif"}));
+}
+
+TEST(PageAnalyser, UsemapEntries) {
+  Project p;
+  p.Analyse("http://h/site/u.htm",
+            "<html><img src=a.gif usemap=\"#m1\"><img src=b.gif usemap=\"#m1\">"
+            "<img src=c.gif usemap=\"maps.htm#m2\"><map name=m1><area href=z.htm></map><area href=y.htm>");
+  EXPECT_EQ(p.Links(), (std::vector<std::string>{"4 http://h/site/a.gif", "6 - [m1]", "4 http://h/site/b.gif",
+                                                 "6 - [m1]", "4 http://h/site/c.gif",
+                                                 "6 http://h/site/maps.htm [m2]"}));
+  ASSERT_EQ(p.Content()->maps.Size(), 1u);
+  EXPECT_EQ(p.Content()->maps[0]->links.Size(), 1u);  // the area after the map's end belongs to none
+  EXPECT_TRUE(p.CopyHas("usemap=\"maps.htm#m2\""));
+}
+
+TEST(PageAnalyser, AddressesThatAreNotFollowedStayAsTheyWere) {
+  const char* values[] = {"data:image/png;base64,iVBORw0KGgo=", "tel:+49-30-1234", "ftp://h/f.zip",
+                          "javascript:alert(1)", "news:comp.lang", "about:blank", "ws://h/s",
+                          "#anchor", "gopher://h/x"};
+  for (const char* v : values) {
+    Project p;
+    std::string page = std::string("<html><img src=\"") + v + "\"><a href=\"" + v + "\">x</a>";
+    p.Analyse("http://h/site/n.htm", page);
+    EXPECT_EQ(p.copy.str(), page + "<!--banner-->") << v;
+    EXPECT_EQ(p.Content()->links.Size(), 0u) << v;
+  }
+}
+
+TEST(PageAnalyser, HttpsAndSchemeRelativeLinks) {
+  Project p;
+  p.Analyse("https://secure.example/site/s.htm",
+            "<html><a href=\"https://secure.example/site/a.htm\">1</a><a href=\"//cdn.example/lib/x.htm\">2</a>"
+            "<a href=\"z.htm\">3</a><img src=\"//cdn.example/i.png\"><a href=\"https://h/site/in.htm\">4</a>");
+  EXPECT_EQ(p.Links(), (std::vector<std::string>{"1 https://secure.example/site/a.htm",
+                                                 "1 https://cdn.example/lib/x.htm", "1 https://secure.example/site/z.htm",
+                                                 "4 https://cdn.example/i.png", "1 https://h/site/in.htm"}));
+  // No research owns these servers: the hyperlinks stay online, https kept;
+  // a relative one is made absolute.
+  EXPECT_TRUE(p.CopyHas("<a href=\"https://secure.example/site/a.htm\">"));
+  EXPECT_TRUE(p.CopyHas("<a href=\"https://cdn.example/lib/x.htm\">"));
+  EXPECT_TRUE(p.CopyHas("<a href=\"https://secure.example/site/z.htm\">"));
+  // Embedded files always point into the copy.
+  EXPECT_TRUE(p.CopyHas("<img src=\"../../cdn.example\\i.png\">")) << p.copy.str();
+  // The research owns h/site/: linked into the copy, under https.
+  EXPECT_TRUE(p.CopyHas("<a href=\"../../../https\\h\\site\\in.htm\">")) << p.copy.str();
+
+  // Link mode 1: every hyperlink into the copy.
+  Project q;
+  q.doc.linkMode = 1;
+  q.Analyse("http://h/site/s.htm", "<html><a href=\"http://far.example/a.htm#x\">1</a>");
+  EXPECT_TRUE(q.CopyHas("<a href=\"../../far.example\\a.htm#x\">")) << q.copy.str();
+}
+
+TEST(PageAnalyser, NonHtmlContentIsNotAnalysed) {
+  const std::string signatures[] = {
+      "GIF87a....", "GIF89a\x01\x00", "%PDF-1.4", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11),
+      "RIFF....WAVE", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8), "{\\rtf1\\ansi",
+      std::string("PK\x03\x04\x14\x00", 6)};
+  for (const std::string& s : signatures) {
+    Project p;
+    std::string bytes = s + "<html><a href=x.htm>x</a>";
+    EXPECT_TRUE(HasNonHtmlSignature(bytes));
+    EXPECT_FALSE(p.Analyse("http://h/site/f.bin", bytes)) << s;
+    EXPECT_EQ(p.Content(), nullptr);
+    EXPECT_EQ(p.doc.Find("http://h/site/x.htm"), -1);
+  }
+  // Near misses are analysed.
+  for (const std::string s : {"GIF88a", "PK\x03\x04", "{\\rt"}) EXPECT_FALSE(HasNonHtmlSignature(s)) << s;
+
+  // Plain text: no tag marks it as HTML; the page keeps no content.
+  Project p;
+  EXPECT_FALSE(p.Analyse("http://h/site/notes.txt", Fixture("notes.txt")));
+  EXPECT_EQ(p.Content(), nullptr);
+}
+
+TEST(PageAnalyser, OldContentIsReplaced) {
+  Project p;
+  p.Analyse("http://h/site/o.htm", "<html><a href=a.htm>a</a>");
+  p.Analyse("http://h/site/o.htm", "<html><a href=b.htm>b</a><a href=a.htm>a</a>");
+  EXPECT_EQ(p.Links(), (std::vector<std::string>{"1 http://h/site/b.htm", "1 http://h/site/a.htm"}));
+  // Without a copy the content is built all the same and no substitute is asked for.
+  Project q;
+  ASSERT_TRUE(q.Analyse("http://h/site/index.htm", Fixture("index.htm"), false));
+  EXPECT_EQ(q.Content()->links.Size(), 14u);
+  EXPECT_TRUE(q.hooks.needed.empty());
+}
+
+}  // namespace
