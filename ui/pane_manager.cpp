@@ -369,7 +369,18 @@ void SplitPaneManager::SetVisible(int32_t pane, bool on) {
   nodes_[pane]->visible = on;
   if (on) {
     ShowPane(pane);
-    SetCurrentPane(pane);
+    // A container has no window to take the focus: its first shown pane
+    // with a window becomes current instead.
+    int32_t target = pane;
+    if (!nodes_[pane]->window) {
+      for (int32_t p : TreeOrder()) {
+        if (nodes_[p]->window && nodes_[p]->shown && IsInside(p, pane)) {
+          target = p;
+          break;
+        }
+      }
+    }
+    SetCurrentPane(target);
   } else {
     HidePane(pane);
   }

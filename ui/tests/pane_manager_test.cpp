@@ -397,6 +397,17 @@ TEST(PaneFocus, SetVisibleShowsAndFocusesOrHides) {
   EXPECT_EQ(f.z.focusCount, before + 1);
 }
 
+TEST(PaneFocus, ShowingAContainerFocusesItsFirstShownWindow) {
+  Focus f;
+  f.m.HidePane(f.px);
+  f.m.SetVisible(f.a, false);
+  EXPECT_FALSE(f.m.Pane(f.py).shown);
+  f.m.SetVisible(f.a, true);
+  EXPECT_TRUE(f.m.Pane(f.py).shown);
+  EXPECT_FALSE(f.m.Pane(f.px).shown);
+  EXPECT_EQ(f.m.CurrentPane(), f.py);
+}
+
 TEST(PaneTree, FindPaneAndTreeOrder) {
   Focus f;
   EXPECT_EQ(f.m.FindPane(13), f.pz);
