@@ -349,7 +349,7 @@ TEST(PageAnalyser, HttpsAndSchemeRelativeLinks) {
   // Embedded files always point into the copy.
   EXPECT_TRUE(p.CopyHas("<img src=\"../../cdn.example\\i.png\">")) << p.copy.str();
   // The research owns h/site/: linked into the copy, under https.
-  EXPECT_TRUE(p.CopyHas("<a href=\"../../../https\\h\\site\\in.htm\">")) << p.copy.str();
+  EXPECT_TRUE(p.CopyHas("<a href=\"../../h\\site\\in.htm\">")) << p.copy.str();
 
   // Link mode 1: every hyperlink into the copy.
   Project q;
