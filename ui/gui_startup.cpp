@@ -7,6 +7,8 @@ GuiStartupResult RunGuiStartup(GuiState& gs, GuiDescription& description,
   r.infoFileRead = steps.loadInfoFile ? steps.loadInfoFile() : false;
   gs.BuildImages();
   description.Load(descriptionPath);
+  // Without a shipped layout the bars come from code.
+  if (description.defaultLayout.bars.IsEmpty()) gs.BuildDefaultToolBars(description.defaultLayout);
   gs.description = &description;
   if (steps.createWindows) steps.createWindows();
   gs.BuildViews();

@@ -2,7 +2,9 @@
 //
 //   1. the info file is read (fills the message table)
 //   2. hook: build images
-//   3. the GUI description is loaded
+//   3. the GUI description is loaded; when it brings no tool bars (the file
+//      is missing or damaged), hook: build the default tool bars into its
+//      default layout
 //   4. the framework's windows are created; hook: build views
 //   5. the first settings file is read
 //   6. the second settings file is read into the GUI state; when that

@@ -79,3 +79,20 @@ TEST(GuiStartup, SavedStateKeepsItsLayout) {
   // The recent files are in the file menu from the start.
   EXPECT_GE(FilePopup(bar)->IndexOfCommand(RecentFileList::EntryCommand(0)), 0);
 }
+
+TEST(GuiStartup, MissingDescriptionStillGivesTheDefaultToolBars) {
+  std::vector<std::string> log;
+  LoggingGui gs;
+  gs.log = &log;
+  GuiDescription desc;
+  MenuPopup bar;
+  RunGuiStartup(gs, desc, "/nonexistent/Gui.ime", bar, Steps(log, false));
+  EXPECT_EQ(desc.templates.Size(), 0u);
+  ASSERT_EQ(gs.barLayout.bars.Size(), 3u);
+  EXPECT_TRUE(gs.barLayout.flatButtons);
+  EXPECT_FALSE(gs.barLayout.textLabels);
+  // The tool bar popup lists them.
+  MenuPopup* view = bar.FindPopup(519);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->FindPopup(520)->Size(), 6u);
+}
