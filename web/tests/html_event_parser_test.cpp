@@ -243,39 +243,78 @@ TEST(HtmlEventParserTest, AttributeWithoutValueBeforeCloseHasNoSlot) {
   EXPECT_EQ(records, 2u);
 }
 
+// The copy loop of page analysis: tokens outside tags are written as read,
+// tags through their records once they close; "<" and "</" are held back
+// until it is known whether a tag follows (the record writes them) or they
+// were text. An unclosed tag at the end is written as far as it went.
+std::string CopyDocument(HtmlEventParser& p, std::string_view input) {
+  p.SetInput(input);
+  p.Reset();
+  std::string out;
+  std::string_view pending;
+  for (size_t guard = 0; guard < input.size() + 3; ++guard) {
+    int32_t kind = p.Advance();
+    int32_t s = p.State();
+    if (s == HtmlTokenizer::kTagOpen) {
+      pending = "<";
+    } else if (s == HtmlTokenizer::kEndTagOpen) {
+      pending = "</";
+    } else if (s == HtmlTokenizer::kTagName || s == HtmlTokenizer::kEndTagName) {
+      pending = {};
+    } else if (s == HtmlTokenizer::kTagClosed || s == HtmlTokenizer::kEndTagClosed) {
+      out += p.Tag().Written().str();
+    } else if (s == HtmlTokenizer::kInTag || s == HtmlTokenizer::kInEndTag) {
+      if (kind == Scanner::kEnd) out += p.Tag().Written().str();
+    } else {
+      out += pending;
+      pending = {};
+      out += p.TokenText().str();
+    }
+    if (kind == Scanner::kEnd) break;
+  }
+  return out;
+}
+
+TEST(HtmlEventParserTest, UnchangedDocumentsAreCopiedByteForByte) {
+  const char* docs[] = {
+      "",
+      "plain text only",
+      "<html><head><title>T &amp; x</title></head><body>\n<p>a &lt; b</p></body></html>\n",
+      "a < b > c",
+      "a<",
+      "a</",
+      "</>",
+      "<>",
+      "<<a>",
+      "</ p>",
+      "<!---->",
+      "<!-- a <b> -->",
+      "<!-- open",
+      "<!--",
+      "<a href=\"open",
+      "<a href='x' title=\"a>b\" name=c>",
+      "<img src=a.gif/>",
+      "<a href",
+      "<a href=",
+      "<a",
+      "&#65;&amp;&foo;&&#x;&#",
+      "x\ty\n\nz \xC3\xA4\xE2\x82\xAC",
+      "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\">",
+      "<script>if (a<b && c>d) x = \"</p>\";</script>",
+      "<a =x \"q\" 'r' href==y/>",
+  };
+  for (const char* doc : docs) {
+    HtmlEventParser p;
+    EXPECT_EQ(CopyDocument(p, doc), doc) << "input: " << Printable(doc);
+  }
+  HtmlEventParser p;
+  EXPECT_EQ(CopyDocument(p, "a\r\nb\rc\r"), "a\nb\rc") << "line ends as the scanner reads them";
+}
+
 TEST(HtmlEventParserTest, HandlerChangesValueBeforeItIsWritten) {
-  // The page-analysis copy loop: events come before the tag is written.
   class Rewriter : public HtmlEventParser {
    public:
     Rewriter() : HtmlEventParser(&kEntities) {}
-    std::string out;
-    void Copy(std::string_view input) {
-      SetInput(input);
-      Reset();
-      // "<" and "</" are held back until it is known whether a tag follows
-      // (the tag record writes them) or they were text.
-      const char* pending = "";
-      for (;;) {
-        int32_t kind = Advance();
-        int32_t s = State();
-        if (s == kTagOpen) {
-          pending = "<";
-        } else if (s == kEndTagOpen) {
-          pending = "</";
-        } else if (s == kTagName || s == kEndTagName) {
-          pending = "";
-        } else if (s == kTagClosed || s == kEndTagClosed) {
-          DString d;
-          Tag().WriteTo(d);
-          out += d.str();
-        } else if (s != kInTag && s != kInEndTag) {
-          out += pending;
-          pending = "";
-          out += TokenText().str();
-        }
-        if (kind == Scanner::kEnd) break;
-      }
-    }
 
    protected:
     void OnEvent(int32_t event) override {
@@ -290,8 +329,7 @@ TEST(HtmlEventParserTest, HandlerChangesValueBeforeItIsWritten) {
   const char* page =
       "<HTML><base href=\"http://h/\" target=_top>a < b &amp; c<!-- <a href=no> -->\n"
       "<A HREF = \"x.htm\" target=_top>x</A><a href='y.htm'>y</a><a href=z.htm\n>z</a></>";
-  r.Copy(page);
-  EXPECT_EQ(r.out,
+  EXPECT_EQ(CopyDocument(r, page),
             "<HTML><base target=_top>a < b &amp; c<!-- <a href=no> -->\n"
             "<A HREF = \"local/x.htm\" target=_top>x</A><a href='local/y.htm'>y</a>"
             "<a href=local/z.htm\n>z</a></>");
