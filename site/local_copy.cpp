@@ -1,0 +1,84 @@
+#include "site/local_copy.h"
+
+#include "base/byte_stream.h"
+#include "platform/file_system.h"
+#include "research/file_category.h"
+#include "research/project_doc.h"
+#include "site/placeholder_pages.h"
+#include "site/research_banner.h"
+#include "site/site_context.h"
+
+namespace {
+
+// The page's local file name with its folders made; empty when the project
+// has no folder yet.
+DString PrepareFile(const SiteContext& site, int32_t page) {
+  if (site.ProjectFolder().IsEmpty() || !site.doc.pages.Page(page)) return DString();
+  DString file = site.doc.LocalFileName(page);
+  MakePath(file.view());
+  return file;
+}
+
+void GiveFileTime(const DString& file, const DPage& page) {
+  if (page.modified != INT32_MIN) SetFileTimes(file.view(), page.modified);
+}
+
+}  // namespace
+
+void SiteAnalyserHooks::NeedLocalFile(int32_t page) {
+  if (writePlaceholders_) WriteSubstitutePage(site_, page, nullptr);
+}
+
+void SiteAnalyserHooks::AppendBanner(DString& out, std::string_view fromLocal, const DLinkNode* node) {
+  AppendResearchBanner(site_, out, fromLocal, node);
+}
+
+bool WriteUnchanged(const SiteContext& site, int32_t page, std::string_view bytes) {
+  DPage* p = site.doc.pages.Page(page);
+  if (!p) return false;
+  p->content.reset();
+  DString file = PrepareFile(site, page);
+  if (file.IsEmpty() || !WriteWholeFile(file.view(), bytes)) return false;
+  GiveFileTime(file, *p);
+  return true;
+}
+
+bool StoreEmbeddedFile(const SiteContext& site, int32_t page, std::string_view bytes) {
+  return WriteUnchanged(site, page, bytes);
+}
+
+bool StoreFetchedPage(const SiteContext& site, int32_t page, std::string_view bytes, const DLinkNode* node,
+                      const StoreSwitches& switches) {
+  DPage* p = site.doc.pages.Page(page);
+  if (!p) return false;
+  const bool html = IsHtmlCategory(p->category);
+  if (!switches.storePages) {
+    if (html) {
+      PageAnalyser analyser(site.doc);
+      analyser.AnalysePage(page, bytes, nullptr, node);
+    }
+    return p->content != nullptr;
+  }
+  if (!html) {
+    WriteUnchanged(site, page, bytes);
+    return false;
+  }
+
+  SiteAnalyserHooks hooks(site, switches.writePlaceholders);
+  PageAnalyser analyser(site.doc, &hooks);
+  DString file = PrepareFile(site, page);
+  DByteStream stream;
+  if (file.IsEmpty() || !stream.OpenWrite(file.view())) {
+    analyser.AnalysePage(page, bytes, nullptr, node);
+    return p->content != nullptr;
+  }
+  DString copy;
+  if (analyser.AnalysePage(page, bytes, &copy, node)) {
+    stream.Write(copy.view());
+  } else {
+    p->content.reset();
+    stream.Write(bytes);
+  }
+  if (stream.Close()) GiveFileTime(file, *p);
+  return p->content != nullptr;
+}
