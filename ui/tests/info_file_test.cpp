@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <sys/wait.h>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -199,4 +201,33 @@ TEST(InfoFile, PathIsProgramFolderAndBaseName) {
   DString path = InfoFilePath();
   EXPECT_TRUE(path.EndsWith("/Orvalis.ime")) << path.str();
   EXPECT_STREQ(InfoFileNotFoundText(), "InfoFile not found");
+}
+
+TEST(InfoCompiler, RefusesABadSourceAndLeavesNoFile) {
+  fs::path dir = fs::temp_directory_path() / "g1_compiler";
+  fs::create_directories(dir);
+  {
+    std::ofstream(dir / "m.txt") << "1\tJa\n1\tdoppelt\n";
+    std::ofstream(dir / "r.txt") << "158\t&Neu\tLegt an.\tDatei.Neu\n";
+  }
+  fs::path out = dir / "out.ime";
+  fs::remove(out);
+  std::string call = std::string(ORVALIS_COMPILE_INFO) + " info " + (dir / "m.txt").string() + " " +
+                     (dir / "r.txt").string() + " " + out.string() + " 2>/dev/null";
+  int rc = std::system(call.c_str());
+  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1) << rc;
+  EXPECT_FALSE(fs::exists(out));
+
+  { std::ofstream(dir / "m.txt") << "1\tJa\n"; }
+  rc = std::system(call.c_str());
+  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << rc;
+  DMessageTable table;
+  MemberInfoTable members;
+  ASSERT_TRUE(LoadInfoFile(out.string(), table, members));
+  EXPECT_EQ(table.Text(1).str(), "Ja");
+  EXPECT_EQ(members.Name(158).str(), "&Neu");
+
+  rc = std::system((std::string(ORVALIS_COMPILE_INFO) + " 2>/dev/null").c_str());
+  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 2) << rc;
+  fs::remove_all(dir);
 }
