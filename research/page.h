@@ -41,6 +41,9 @@ class DPage : public DObject {
 
   int32_t number = -1;   // the row's key; not stored (the row's position)
   DString url;           // absolute, without anchor
+  // Size and checksum change through DPageTable::SetIdentity and the
+  // redirect through SetRedirect, so that the research indexes follow; the
+  // URL is the key of the table's index and does not change.
   int64_t size = -1;     // bytes of the last complete fetch; -1 none
   int64_t modified = INT32_MIN;  // seconds since 1970; INT32_MIN unknown
   int32_t checksum = 0;

@@ -219,6 +219,13 @@ int32_t C_ProjectDoc::MergeNode(DLinkNode* a, DLinkNode* b) {
   return final;
 }
 
+void C_ProjectDoc::SetNodePage(DLinkNode& node, int32_t page) {
+  DResearchBase* r = node.doc == this ? node.Research() : nullptr;
+  if (r) r->index.Remove(&node, pages);
+  node.page = page;
+  if (r) r->index.Add(&node, pages);
+}
+
 void C_ProjectDoc::RedirectChanged(int32_t page, int32_t oldTarget) {
   for (DResearchBase* r : researchBases_) r->index.RedirectChanged(page, oldTarget, pages);
 }

@@ -98,6 +98,8 @@ class C_ProjectDoc : public DObject, private DPageTableListener {
   // Merges node a into b (same research): a leaves the tree with its
   // subtree; the result is b's final page.
   int32_t MergeNode(DLinkNode* a, DLinkNode* b);
+  // Makes the node stand for another page (the indexes follow).
+  void SetNodePage(DLinkNode& node, int32_t page);
   // Takes the subtree out of the pool and the indexes; the tree is unchanged.
   void ForgetSubtree(DProjectNode* node);
 

@@ -132,7 +132,7 @@ class DLinkNode : public DCrawlNode {
   void exchange(DExchange& ex) override;
   DLinkNode* AsLink() override { return this; }
 
-  int32_t page = -1;  // member 1044
+  int32_t page = -1;  // member 1044; changed through C_ProjectDoc::SetNodePage
   DString ownTitle;   // member 1225, shown when flag 0x1000 is set
   DString comment;    // member 1074
   int32_t category = 0;  // member 1253: the research rule table's category

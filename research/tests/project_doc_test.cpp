@@ -229,6 +229,13 @@ TEST(ProjectDoc, IndexesFollowAddDeleteMergeAndRedirects) {
   EXPECT_EQ(p.doc.NodeWithIdentity(*r, 100, 9), n2);
   EXPECT_EQ(p.doc.NodeWithIdentity(*r, 101, 9), n1);
 
+  // A node that comes to stand for another page.
+  p.doc.SetNodePage(*n3, pg[0]);
+  EXPECT_EQ(p.doc.NodeFor(*r, pg[7]), nullptr);
+  EXPECT_EQ(p.doc.NodeFor(*r, pg[0]), n0);
+  p.doc.SetNodePage(*n3, pg[3]);
+  EXPECT_EQ(p.doc.NodeFor(*r, pg[7]), n3);
+
   // Merging n2 into n0 removes n2.
   int32_t n2id = n2->id;
   EXPECT_EQ(p.doc.MergeNode(n2, n0), pg[0]);
