@@ -393,13 +393,20 @@ TEST(HtmlTokenizerTest, ReusedAfterReset) {
 }
 
 TEST(HtmlTokenizerTest, LongInputIsLinear) {
-  // Pathological inputs: every token count stays within the byte count.
-  for (std::string unit : {"<", "&", "&#", "<a ", "=\"", "<!--", "'", "<a x=", "</"}) {
+  // Pathological inputs: the token count stays within the byte count, and the
+  // scan ends.
+  for (std::string unit : {"<", "&", "&#", "<a ", "=\"", "<!--", "'", "<a x=", "</", "<a x='"}) {
     std::string input;
-    while (input.size() < 200000) input += unit;
-    Recorder r(&kEntities);
-    r.Run(input);
-    EXPECT_EQ(r.steps.back().kind, Scanner::kEnd) << unit;
+    while (input.size() < 100000) input += unit;
+    HtmlTokenizer t(&kEntities);
+    t.SetInput(input);
+    t.Reset();
+    size_t tokens = 0;
+    while (t.NextToken() != Scanner::kEnd && tokens <= input.size()) {
+      t.AfterToken();
+      ++tokens;
+    }
+    EXPECT_LE(tokens, input.size()) << unit;
   }
 }
 
