@@ -29,6 +29,20 @@ bool FileExists(std::string_view path) {
   return ReadFileStatus(path, st);
 }
 
+// Sets the cached research of n from its parent (pre-order: the parent's is
+// already set).
+void CacheResearch(DProjectNode* n) {
+  DCrawlNode* c = n->AsCrawl();
+  if (!c) return;
+  if (DResearchBase* r = n->AsResearchBase()) {
+    c->researchCache = r;
+    return;
+  }
+  c->researchCache = nullptr;
+  DCrawlNode* parent = n->parent ? n->parent->AsCrawl() : nullptr;
+  c->researchCache = parent && parent->researchCache ? parent->researchCache : c->Research();
+}
+
 }  // namespace
 
 C_ProjectDoc::C_ProjectDoc() : events(&NoEvents()) {
@@ -127,6 +141,7 @@ void C_ProjectDoc::Register(DProjectNode* subtree) {
     if (n->id <= 0 || (it != pool_.end() && it->second != n)) n->id = NewId();
     if (n->id >= nextId_) nextId_ = n->id + 1;
     pool_[n->id] = n;
+    CacheResearch(n);
     if (DResearchBase* r = n->AsResearchBase()) researchBases_.push_back(r);
   });
   ForEachNode(subtree, [this](DProjectNode* n) {
@@ -150,6 +165,9 @@ void C_ProjectDoc::ForgetSubtree(DProjectNode* node) {
                            researchBases_.end());
     }
     if (n == pagesNode_) pagesNode_ = nullptr;
+  });
+  ForEachNode(node, [](DProjectNode* n) {
+    if (DCrawlNode* c = n->AsCrawl()) c->researchCache = nullptr;
   });
 }
 
@@ -251,6 +269,7 @@ void C_ProjectDoc::RebuildTree() {
       pool_[n->id] = n;
       maxId = std::max(maxId, n->id);
     }
+    CacheResearch(n);
     if (DResearchBase* r = n->AsResearchBase()) {
       r->index.Clear();
       researchBases_.push_back(r);

@@ -121,6 +121,7 @@ DLinkNode* DCrawlNode::AddChild(int32_t page) {
 }
 
 DResearchBase* DCrawlNode::Research() {
+  if (researchCache) return researchCache;
   for (DProjectNode* n = this; n; n = n->parent)
     if (DResearchBase* r = n->AsResearchBase()) return r;
   return nullptr;

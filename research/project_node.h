@@ -112,8 +112,10 @@ class DCrawlNode : public DProjectNode {
   // First page node of this subtree (after start, when given) whose page or
   // a page of whose redirect chain is page; a walk of the subtree.
   DLinkNode* FindPage(int32_t page, const DProjectNode* start = nullptr);
-  // The nearest research part above, this node included.
+  // The nearest research part above, this node included. Kept by the
+  // project while the node is in its tree (no walk up the tree).
   DResearchBase* Research();
+  DResearchBase* researchCache = nullptr;
 
   uint32_t flags = 0;
   int32_t remainingDepth = 0;
