@@ -7,6 +7,15 @@
 // is -1 (Advance() does the three). Users derive and implement OnEvent() and
 // OnAttribute(); an attribute event handler sets Handled when it has dealt
 // with the attribute, otherwise the attribute also reaches OnAttribute().
+//
+// Copying a page with changed links: events come before a tag is written, so
+// a handler may change CurrentAttribute()->Value or clear its Valid flag and
+// the tag written by Tag().WriteTo() at kTagClosed / kEndTagClosed shows it.
+// Outside tags every token is written as read; the "<" (kTagOpen) and "</"
+// (kEndTagOpen) tokens are held back until a tag name follows (the record
+// writes them) or the state falls back to text (then they are written before
+// the token). A document that ends inside a tag leaves it unclosed: write
+// Tag() then as well (without ">") to keep every byte.
 #pragma once
 
 #include <array>
