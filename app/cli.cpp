@@ -1,0 +1,290 @@
+#include "app/cli.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "app/site_crawl.h"
+#include "base/message_table.h"
+#include "platform/http_session.h"
+#include "research/crawl_control.h"
+#include "research/project_doc.h"
+#include "research/project_node.h"
+#include "site/map_pages.h"
+#include "site/page_state.h"
+#include "site/site_context.h"
+#include "site/site_events.h"
+#include "site/site_messages.h"
+#include "web/download_queue.h"
+
+namespace {
+
+constexpr const char* kUserAgent = "Orvalis/1.1";
+
+void PrintUsage(FILE* out) {
+  std::fputs(
+      "Orvalis - Web-Recherche offline\n"
+      "\n"
+      "Aufruf: orvalis-cli BEFEHL [ARGUMENTE]\n"
+      "\n"
+      "Befehle:\n"
+      "  help                          diese Hilfe anzeigen\n"
+      "  mirror URL ORDNER [--depth N] [--time SEK]\n"
+      "                                legt in ORDNER ein Projekt mit einer Recherche\n"
+      "                                fuer URL an, laedt den ganzen eigenen Server\n"
+      "                                (mit --depth N nur bis zur Tiefe N) und\n"
+      "                                schreibt die Uebersichtsseiten\n"
+      "  crawl ORDNER URL [OPTIONEN]   Projekt anlegen, Recherche hinzufuegen, Lauf\n"
+      "                                starten, Uebersichtsseiten schreiben\n"
+      "\n"
+      "Optionen von crawl:\n"
+      "  --mode M          0 erkunden, 1 neu laden, 2 beides, 3 fortsetzen, 4 neu starten\n"
+      "  --depth-mode D    0 ohne Grenze, 1 bis Tiefe N, 2 nur der Knoten\n"
+      "  --depth N         Tiefe (mit --depth-mode 1)\n"
+      "  --other-servers   Links zu anderen Servern folgen\n"
+      "  --available       Seiten anderer Server nur als verfuegbar vermerken\n"
+      "  --no-store        Seiten nicht lokal speichern\n"
+      "  --no-placeholders keine Platzhalterseiten schreiben\n"
+      "  --time SEK        Lauf nach SEK Sekunden anhalten\n"
+      "  --tree            den Baum mit den Seitenzustaenden ausgeben\n"
+      "  --no-map          keine Uebersichtsseiten schreiben\n",
+      out);
+}
+
+struct CliOptions {
+  std::string folder;
+  std::string url;
+  CrawlRunOptions run;
+  bool store = true;
+  bool placeholders = true;
+  double seconds = 0;  // 0: no limit
+  bool tree = false;
+  bool map = true;
+};
+
+bool ReadNumber(const std::string& text, long min, long max, long& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (*end != '\0' || v < min || v > max) return false;
+  out = v;
+  return true;
+}
+
+const char* StateName(PageState s) {
+  switch (s) {
+    case PageState::None:
+      return "keine Datei";
+    case PageState::Page:
+      return "gespeichert";
+    case PageState::Substitute:
+      return "Ersatzseite";
+    case PageState::Missing:
+      return "fehlt";
+    case PageState::Filtered:
+      return "gefiltert";
+    case PageState::Redirect:
+      return "Umleitung";
+    case PageState::Available:
+      return "verfuegbar";
+  }
+  return "?";
+}
+
+void PrintTree(FILE* out, C_ProjectDoc& doc, const DProjectNode& node, int depth) {
+  for (const auto& c : node.children) {
+    const DLinkNode* l = c->AsLink();
+    std::fprintf(out, "%*s", depth * 2, "");
+    if (l) {
+      const int32_t final = doc.FinalPage(l->page);
+      const DPage* p = doc.pages.Page(final);
+      const PageState s = ReadPageState(doc.LocalFileName(final).view());
+      std::fprintf(out, "[%d] %s (%s)\n", l->id, p ? p->url.c_str() : "?", StateName(s));
+    } else if (c->classId() == kClassResearch) {
+      const auto* r = static_cast<const DResearch*>(c.get());
+      std::fprintf(out, "Recherche %d: %s\n", r->id, r->startUrl.c_str());
+    } else {
+      continue;
+    }
+    PrintTree(out, doc, *c, depth + 1);
+  }
+}
+
+struct Tally {
+  int32_t stored = 0;
+  int32_t byState[7] = {};
+};
+
+// The state of every local file that a node of the project stands for or
+// that one of its pages links to.
+Tally CountFiles(C_ProjectDoc& doc) {
+  Tally t;
+  std::set<std::string> files;
+  for (size_t i = 0; i < doc.pages.Size(); ++i) {
+    const DPage* p = doc.pages.Page(int32_t(i));
+    if (!p || p->localPath.IsEmpty()) continue;
+    const DString file = doc.LocalFileName(int32_t(i));
+    if (!files.insert(file.str()).second) continue;
+    const PageState s = ReadPageState(file.view());
+    t.byState[int(s)]++;
+  }
+  t.stored = t.byState[int(PageState::Page)];
+  return t;
+}
+
+int RunProject(const CliOptions& o, FILE* out, FILE* err, bool live) {
+  std::error_code ec;
+  std::filesystem::create_directories(o.folder, ec);
+  if (ec || !std::filesystem::is_directory(o.folder)) {
+    std::fprintf(err, "Fehler: Der Ordner '%s' kann nicht angelegt werden.\n", o.folder.c_str());
+    return kCliBadArguments;
+  }
+  std::string folder = std::filesystem::absolute(o.folder).lexically_normal().string();
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  std::string name = std::filesystem::path(folder).filename().string();
+  if (name.empty()) name = "Projekt";
+
+  RegisterSiteMessages(DMessageTable::Global());
+  InternetSession::Program().Open();
+
+  C_ProjectDoc doc;
+  SiteProjectEvents events;
+  doc.events = &events;
+  doc.afterLoad(0);
+  doc.SetPath(folder + "/" + name + ".orx");
+  SiteContext site(doc);
+
+  DResearch* research = doc.AddResearch(o.url);
+  research->name = DString(o.url);
+  research->store.storePages = o.store;
+  research->store.writePlaceholders = o.placeholders;
+
+  DownloadQueue queue;
+  SiteCrawl writer(site);
+  DCrawl crawl(doc, queue, writer);
+  crawl.userAgent = DString(kUserAgent);
+
+  const auto started = std::chrono::steady_clock::now();
+  const auto deadline = o.seconds > 0 ? started + std::chrono::milliseconds(int64_t(o.seconds * 1000))
+                                      : std::chrono::steady_clock::time_point::max();
+  crawl.StartRun(*research, o.run);
+  if (research->children.empty()) {
+    std::fprintf(err, "Fehler: Die Recherche wurde nicht gestartet (Startadresse '%s', Modus %d).\n",
+                 o.url.c_str(), int(o.run.mode));
+  }
+  size_t lastWidth = 0;
+  auto onTick = [&](CrawlProgress& p) {
+    if (!live) return;
+    DString current;
+    for (const DownloadRow& r : p.Rows())
+      if (r.transfer) {
+        current = r.columns[0];
+        break;
+      }
+    char line[512];
+    std::snprintf(line, sizeof line, "%lld fertig, %lld laufend, %.1f KB/s  %.300s", (long long)p.done,
+                  (long long)p.running, p.Rate() * 0.001, current.c_str());
+    size_t width = std::strlen(line);
+    std::fprintf(err, "\r%s%*s", line, int(lastWidth > width ? lastWidth - width : 0), "");
+    lastWidth = width;
+    std::fflush(err);
+  };
+  const bool complete = crawl.RunUntilIdle(deadline, onTick);
+  if (live && lastWidth > 0) std::fprintf(err, "\r%*s\r", int(lastWidth), "");
+
+  if (o.map) WriteAllMapPages(site);
+  const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+  if (o.tree) PrintTree(out, doc, doc.Root(), 0);
+
+  const Tally t = CountFiles(doc);
+  const int32_t failed = t.byState[int(PageState::Missing)];
+  std::fprintf(out,
+               "%s: %d Seiten gespeichert; Platzhalter: %d Umleitungen, %d Ersatzseiten, %d fehlend, "
+               "%d gefiltert, %d verfuegbar; %d Fehler; %lld Bytes in %.1f s.\n",
+               complete ? "Fertig" : "Zeitgrenze erreicht, Lauf angehalten", t.stored,
+               t.byState[int(PageState::Redirect)], t.byState[int(PageState::Substitute)], failed,
+               t.byState[int(PageState::Filtered)], t.byState[int(PageState::Available)], failed,
+               (long long)crawl.progress.fetchedBytes, secs);
+  if (o.map) std::fprintf(out, "Uebersicht: %s\n", (folder + "/" + name + ".htm").c_str());
+  return failed > 0 ? kCliPagesFailed : kCliOk;
+}
+
+int Bad(FILE* err, const std::string& what) {
+  std::fprintf(err, "Fehler: %s\n\nAufruf: orvalis-cli help\n", what.c_str());
+  return kCliBadArguments;
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, FILE* out, FILE* err, bool live) {
+  if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
+    PrintUsage(out);
+    return kCliOk;
+  }
+  const std::string& command = args[0];
+  if (command != "mirror" && command != "crawl") {
+    std::fprintf(err, "Unbekannter Befehl: %s\n\n", command.c_str());
+    PrintUsage(err);
+    return kCliBadArguments;
+  }
+  CliOptions o;
+  std::vector<std::string> positional;
+  const bool mirror = command == "mirror";
+  if (mirror) {
+    o.run.mode = RunMode::Explore;
+    o.run.depthMode = DepthMode::NoLimit;
+  }
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](long min, long max, long& v) {
+      if (i + 1 >= args.size()) return false;
+      return ReadNumber(args[++i], min, max, v);
+    };
+    long v = 0;
+    if (a == "--depth") {
+      if (!value(0, 1000000, v)) return Bad(err, "--depth erwartet eine Zahl ab 0.");
+      o.run.depth = int32_t(v);
+      if (mirror) o.run.depthMode = DepthMode::Limit;
+    } else if (a == "--time") {
+      if (!value(1, 10000000, v)) return Bad(err, "--time erwartet eine Anzahl Sekunden ab 1.");
+      o.seconds = double(v);
+    } else if (!mirror && a == "--mode") {
+      if (!value(0, 4, v)) return Bad(err, "--mode erwartet 0, 1, 2, 3 oder 4.");
+      o.run.mode = RunMode(v);
+    } else if (!mirror && a == "--depth-mode") {
+      if (!value(0, 2, v)) return Bad(err, "--depth-mode erwartet 0, 1 oder 2.");
+      o.run.depthMode = DepthMode(v);
+    } else if (!mirror && a == "--other-servers") {
+      o.run.followOtherServers = true;
+    } else if (!mirror && a == "--available") {
+      o.run.availableForOtherServers = true;
+    } else if (!mirror && a == "--no-store") {
+      o.store = false;
+    } else if (!mirror && a == "--no-placeholders") {
+      o.placeholders = false;
+    } else if (!mirror && a == "--tree") {
+      o.tree = true;
+    } else if (!mirror && a == "--no-map") {
+      o.map = false;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return Bad(err, "Unbekannte Option '" + a + "'.");
+    } else {
+      positional.push_back(a);
+    }
+  }
+  if (positional.size() != 2)
+    return Bad(err, mirror ? "mirror erwartet eine Adresse und einen Ordner." : "crawl erwartet einen Ordner und eine Adresse.");
+  if (mirror) {
+    o.url = positional[0];
+    o.folder = positional[1];
+  } else {
+    o.folder = positional[0];
+    o.url = positional[1];
+  }
+  if (o.url.empty()) return Bad(err, "Die Startadresse ist leer.");
+  return RunProject(o, out, err, live);
+}

@@ -1,0 +1,49 @@
+#include "app/site_crawl.h"
+
+#include "site/local_copy.h"
+#include "site/placeholder_pages.h"
+
+namespace {
+
+PlaceholderJob ToPlaceholderJob(const CrawlJobFacts& f) {
+  PlaceholderJob j;
+  j.storePages = f.storePages;
+  j.writePlaceholders = f.writePlaceholders;
+  j.status = f.status;
+  j.stopped = f.stopped;
+  return j;
+}
+
+}  // namespace
+
+void SiteCrawl::PrepareRun(C_ProjectDoc& /*doc*/) { PrepareProjectFolder(site_); }
+
+void SiteCrawl::WriteRedirectPage(const CrawlJobFacts& job, int32_t source, int32_t target) {
+  if (::WriteRedirectPage(site_, ToPlaceholderJob(job), source, target)) ++redirects;
+}
+
+void SiteCrawl::WriteSubstitutePage(int32_t page, const DLinkNode* node) {
+  if (::WriteSubstitutePage(site_, page, node)) ++substitutes;
+}
+
+void SiteCrawl::WriteMissingPage(const CrawlJobFacts& job, int32_t page, const DLinkNode* node) {
+  if (::WriteMissingPage(site_, ToPlaceholderJob(job), page, node)) ++missing;
+}
+
+void SiteCrawl::WriteFilteredPage(const CrawlJobFacts& job, int32_t page, const DLinkNode& node) {
+  if (::WriteFilteredPage(site_, ToPlaceholderJob(job), page, node)) ++filtered;
+}
+
+void SiteCrawl::WriteAvailablePage(const CrawlJobFacts& job, int32_t page, const DLinkNode* node) {
+  if (::WriteAvailablePage(site_, ToPlaceholderJob(job), page, node)) ++available;
+}
+
+void SiteCrawl::StoreFetchedPage(C_ProjectDoc& /*doc*/, int32_t page, std::string_view bytes,
+                                 const DLinkNode* node, const CrawlJobFacts& job) {
+  StoreSwitches s;
+  s.storePages = job.storePages;
+  s.writePlaceholders = job.writePlaceholders;
+  ::StoreFetchedPage(site_, page, bytes, node, s);
+}
+
+void SiteCrawl::StoreEmbeddedFile(int32_t page, std::string_view bytes) { ::StoreEmbeddedFile(site_, page, bytes); }

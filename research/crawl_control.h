@@ -1,0 +1,107 @@
+// DCrawl: the crawl of a project. It makes the download jobs for research
+// nodes, frames and embedded files, turns the links of fetched pages into new
+// nodes and jobs, starts and stops runs and keeps the progress figures.
+//
+// Everything here runs on the thread that ticks the download queue.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+#include "base/arrays.h"
+#include "base/dstring.h"
+#include "research/crawl_site.h"
+#include "research/crawl_transfer.h"
+#include "research/download_job.h"
+#include "research/progress.h"
+#include "research/run_options.h"
+
+class C_ProjectDoc;
+class DCrawlNode;
+class DLinkEntry;
+class DLinkNode;
+class DProjectNode;
+class DResearch;
+class DownloadQueue;
+
+class DCrawl {
+ public:
+  DCrawl(C_ProjectDoc& doc, DownloadQueue& queue, CrawlSite& site);
+  ~DCrawl();
+  DCrawl(const DCrawl&) = delete;
+  DCrawl& operator=(const DCrawl&) = delete;
+
+  C_ProjectDoc& doc;
+  DownloadQueue& queue;
+  CrawlSite& site;
+  CrawlProgress progress;
+
+  // Makes the transfer of a new job (an HTTP transfer unless replaced).
+  std::function<std::unique_ptr<CrawlTransfer>()> makeTransfer;
+  // Milliseconds of a steady clock (replaceable for tests).
+  std::function<int64_t()> nowMs;
+  // The user agent of the settings; empty: no header.
+  DString userAgent;
+  // The view shows local copies (OpenNodeNow queues a job at once).
+  bool localView = false;
+  // The worker limit without stopped jobs.
+  int32_t baseThreads = 4;
+
+  // Jobs. Each returns the job made, or null.
+  DDownloadJob* QueuePageJob(DCrawlNode& node, bool startNow);
+  DDownloadJob* QueueFrameJob(int32_t page, DCrawlNode& node, bool startNow);
+  DDownloadJob* QueueEmbeddedJob(int32_t page, DCrawlNode& node, bool startNow);
+  // True when the page reaches itself again through frame, inline-frame or
+  // refresh links of the contents known.
+  bool FrameLoop(int32_t page) const;
+
+  // Clears flag 0x01 of the node's page and its redirect chain and queues a
+  // page job.
+  void RestartNode(DLinkNode& node);
+  // The user opened a queued node: it goes first.
+  void OpenNodeNow(DLinkNode& node);
+  int32_t PreferredNode() const { return preferredNode_; }
+  // Adds the start page and its node (when the research may follow links);
+  // enters the start server in the server table. The start node, or null.
+  DLinkNode* StartResearch(DResearch& research);
+  // Makes nodes and jobs for the links of a page of node.
+  void FollowLinks(DCrawlNode& node, const DPtrArray<DLinkEntry>& links, bool startNow);
+  // Server flag and category of every page node of the research afresh.
+  void RemarkResearch(DResearch& research);
+
+  void StopJob(DDownloadJob& job);
+  // Every job of the subtree: running ones are marked to stop (and aborted
+  // with abortNow), waiting ones leave the queue.
+  void StopSubtree(DProjectNode& node, bool abortNow);
+
+  // Starts (modes 0, 1, 2, 4: a new run) or updates a run from node x.
+  void StartRun(DProjectNode& x, const CrawlRunOptions& options);
+
+  // Ticks the queue until no job waits or runs, or the deadline passes
+  // (then every job is stopped and the queue drained). onTick is called
+  // about every 500 ms with the progress. True when the queue ran empty.
+  bool RunUntilIdle(std::chrono::steady_clock::time_point deadline,
+                    const std::function<void(CrawlProgress&)>& onTick = {});
+
+  // The worker limit: base + jobs stopped while their work had not returned.
+  void UpdateThreadLimit();
+
+  // Jobs of a node (made minus finished).
+  int32_t ActiveJobs(int32_t nodeId) const;
+  void AddActive(int32_t nodeId, int32_t delta);
+  void Announce(DProjectNode& node);
+
+ private:
+  void Visit(DProjectNode& node, int32_t depth, const CrawlRunOptions& options);
+  DDownloadJob* AddJob(JobKind kind, DCrawlNode& node, int32_t page, bool startNow);
+
+  std::unordered_map<int32_t, int32_t> active_;
+  int32_t preferredNode_ = -1;
+};
+
+// The server key of a page's URL ("" when the URL is neither http nor a
+// local file).
+DString ServerKeyOfUrl(std::string_view url);

@@ -1,0 +1,17 @@
+#include "research/crawl_site.h"
+
+#include "research/file_category.h"
+#include "research/page_analyser.h"
+#include "research/project_doc.h"
+
+void CrawlSite::StoreFetchedPage(C_ProjectDoc& doc, int32_t page, std::string_view bytes, const DLinkNode* node,
+                                 const CrawlJobFacts& /*job*/) {
+  DPage* p = doc.pages.Page(page);
+  if (!p) return;
+  if (!IsHtmlCategory(p->category)) {
+    p->content.reset();  // a file kept raw has no content
+    return;
+  }
+  PageAnalyser analyser(doc);
+  analyser.AnalysePage(page, bytes, nullptr, node);
+}

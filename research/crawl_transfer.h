@@ -1,0 +1,77 @@
+// CrawlTransfer: the fetch of one document as a download job sees it. The
+// job gives it an address and headers, runs its blocking steps on a worker
+// thread and reads the status and the response facts afterwards.
+//
+// HttpCrawlTransfer runs it over HttpTransfer; tests give the job transfers
+// of their own.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/dstring.h"
+#include "web/transfer.h"
+#include "web/url.h"
+
+class CrawlTransfer {
+ public:
+  virtual ~CrawlTransfer() = default;
+
+  // User-interface thread, before the work starts.
+  virtual void SetAddress(std::string_view text) = 0;
+  virtual void AddHeader(std::string_view text) = 0;
+  virtual void SetMaxSize(int64_t bytes) = 0;
+
+  // Worker thread.
+  virtual bool StartRequest() = 0;
+  virtual bool ReadBody() = 0;
+  virtual bool ReadLocalFile() = 0;
+
+  // Any thread.
+  virtual void Close() = 0;
+  virtual void Abort() = 0;
+  virtual int64_t Received() const = 0;
+  virtual TransferStatus Status() const = 0;
+  virtual void SetStatus(TransferStatus status) = 0;
+
+  // Between steps.
+  virtual UrlKind Kind() const = 0;
+  virtual const DString& Address() const = 0;
+  virtual const DString& NewLocation() const = 0;
+  virtual const std::string& Data() const = 0;
+  // Announced length (-1 none); after a complete read, the bytes received.
+  virtual int64_t ContentLength() const = 0;
+  virtual int64_t LastModified() const = 0;
+};
+
+class HttpCrawlTransfer : public CrawlTransfer {
+ public:
+  explicit HttpCrawlTransfer(InternetSession* session = nullptr) : t_(session) {}
+
+  void SetAddress(std::string_view text) override { t_.SetAddress(text); }
+  void AddHeader(std::string_view text) override { t_.AddHeader(text); }
+  void SetMaxSize(int64_t bytes) override { t_.MaxSize = bytes; }
+  bool StartRequest() override { return t_.StartRequest(); }
+  bool ReadBody() override { return t_.ReadBody(); }
+  bool ReadLocalFile() override { return t_.ReadLocalFile(); }
+  void Close() override { t_.Close(); }
+  void Abort() override { t_.Abort(); }
+  int64_t Received() const override { return t_.Received(); }
+  TransferStatus Status() const override { return t_.Status.load(); }
+  void SetStatus(TransferStatus status) override { t_.Status = status; }
+  UrlKind Kind() const override { return t_.Kind; }
+  const DString& Address() const override { return t_.Address; }
+  const DString& NewLocation() const override { return t_.NewLocation; }
+  const std::string& Data() const override { return t_.Data; }
+  int64_t ContentLength() const override { return t_.ContentLength; }
+  int64_t LastModified() const override { return t_.LastModified; }
+
+ private:
+  HttpTransfer t_;
+};
+
+// The checksum a page keeps of its content: the CRC-32 of the bytes, 1 in
+// place of 0 (0 means "never fetched").
+int32_t ContentChecksum(std::string_view bytes);

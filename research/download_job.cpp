@@ -1,0 +1,423 @@
+#include "research/download_job.h"
+
+#include <climits>
+
+#include "research/crawl_control.h"
+#include "research/page_content.h"
+#include "research/project_doc.h"
+#include "research/project_node.h"
+#include "research/rule_table.h"
+#include "web/download_queue.h"
+
+DDownloadJob::DDownloadJob(DCrawl& crawl, JobKind kind, DCrawlNode& node, int32_t page, bool startNow,
+                           std::unique_ptr<CrawlTransfer> transfer)
+    : crawl_(crawl), kind_(kind), nodeId_(node.id), transfer_(std::move(transfer)), startNow_(startNow) {
+  if (DResearchBase* r = node.Research()) {
+    researchId_ = r->id;
+    storePages_ = r->store.storePages;
+    writePlaceholders_ = r->store.writePlaceholders;
+  }
+  runStamp_ = node.runStamp;
+  startPage_ = currentPage_ = page;
+  bannerNodeId_ = nodeId_;
+  if (const DPage* p = crawl_.doc.pages.Page(page)) transfer_->SetAddress(p->url.view());
+  if (!crawl_.userAgent.IsEmpty()) transfer_->AddHeader(("User-Agent: " + crawl_.userAgent).view());
+}
+
+DDownloadJob::~DDownloadJob() = default;
+
+DLinkNode* DDownloadJob::Node() const {
+  if (nodeId_ < 0) return nullptr;
+  DProjectNode* n = crawl_.doc.NodeById(nodeId_);
+  return n ? n->AsLink() : nullptr;
+}
+
+DResearchBase* DDownloadJob::Research() const {
+  DProjectNode* n = researchId_ < 0 ? nullptr : crawl_.doc.NodeById(researchId_);
+  return n ? n->AsResearchBase() : nullptr;
+}
+
+CrawlJobFacts DDownloadJob::Facts() const {
+  return CrawlJobFacts{storePages_, writePlaceholders_, int32_t(transfer_->Status()), stopped_};
+}
+
+bool DDownloadJob::Cancelled() const { return Runner && Runner->Cancelled.load(); }
+
+int32_t DDownloadJob::Step() {
+  switch (Phase) {
+    case 0:
+      return StepStart();
+    case 1:
+      return StepProgress();
+    case 2:
+      StepComplete();
+      return kStepAgain;
+    default:
+      StepAfter();
+      Finish();
+      return kStepDone;
+  }
+}
+
+void DDownloadJob::Work() {
+  if (Phase == 0) {
+    if (transfer_->Kind() == UrlKind::Http) {
+      transfer_->StartRequest();
+    } else if (transfer_->Kind() == UrlKind::File) {
+      transfer_->ReadLocalFile();
+    } else {
+      transfer_->SetStatus(TransferStatus::Failed);
+    }
+  } else if (Phase == 1) {
+    if (transfer_->Status() == TransferStatus::Ok) {
+      transfer_->ReadBody();
+    }
+  }
+}
+
+void DDownloadJob::Stop() { transfer_->Abort(); }
+
+// Phase 0 ---------------------------------------------------------------
+
+int32_t DDownloadJob::StepStart() {
+  DResearchBase* r = Research();
+  DProjectNode* node = nodeId_ < 0 ? nullptr : crawl_.doc.NodeById(nodeId_);
+  DPage* page = crawl_.doc.pages.Page(currentPage_);
+  if (!r || !node || !page || stopped_ || Cancelled()) {
+    NoTransfer();
+    return kStepDone;
+  }
+  if (page->runStamp >= runStamp_) {  // fetched in this run already
+    NoTransfer();
+    return kStepDone;
+  }
+  if (kind_ == JobKind::Page) {
+    DCrawlNode* cn = node->AsCrawl();
+    if (cn && !cn->Has(kNodeNew) && !cn->Has(kNodeUpdate)) {
+      NoTransfer();
+      return kStepDone;
+    }
+  }
+  if (DRuleTable* rules = r->Rules()) {
+    RuleMatch m = rules->MatchRule(page->url.view());
+    if (m.extension && !m.extension->load) {
+      transfer_->SetStatus(TransferStatus::TooLarge);  // filtered
+      NoTransfer();
+      return kStepDone;
+    }
+    if (m.extension && m.category) {
+      sizeLimitOn_ = m.category->sizeLimitOn;
+      sizeLimit_ = m.category->sizeLimit;
+      if (sizeLimitOn_) transfer_->SetMaxSize(sizeLimit_);
+    }
+  }
+
+  listRow_ = crawl_.progress.TakeRow(transfer_.get(), page->url.view(), page->category, crawl_.nowMs());
+  if (transfer_->Kind() == UrlKind::Http) {
+    crawl_.progress.SetColumnText(listRow_, 1, kMsgListOpening);
+    if (kind_ == JobKind::Page)
+      if (DCrawlNode* cn = node->AsCrawl()) {
+        cn->viewState = int32_t(NodeViewState::Running);
+        crawl_.Announce(*cn);
+      }
+  }
+  startMs_ = crawl_.nowMs();
+  transferOpened_ = true;
+  return kStepWork;
+}
+
+void DDownloadJob::NoTransfer() {
+  if (!stopped_ && !Cancelled()) StepAfter();
+  ReleaseStop();
+  Finish();
+}
+
+// Phase 1 ---------------------------------------------------------------
+
+void DDownloadJob::MarkCurrentPage() {
+  if (DPage* p = crawl_.doc.pages.Page(currentPage_)) {
+    p->flags |= kPageContent | kPageFetched;
+    p->flags &= ~uint32_t(kPageRunning);
+  }
+}
+
+static void ClearContentFlag(C_ProjectDoc& doc, int32_t page) {
+  if (DPage* p = doc.pages.Page(page)) p->flags &= ~uint32_t(kPageContent);
+}
+
+int32_t DDownloadJob::StepProgress() {
+  if (stopped_ || Cancelled()) {
+    ClearContentFlag(crawl_.doc, currentPage_);
+    transfer_->Abort();
+    return kStepAgain;
+  }
+  const TransferStatus status = transfer_->Status();
+  try {
+    if (transfer_->Kind() == UrlKind::Http) {
+      if (status == TransferStatus::Ok) {
+        MarkCurrentPage();
+        if (!transfer_->NewLocation().IsEmpty()) {
+          FollowRedirect(transfer_->NewLocation().view());
+          if (DPage* p = crawl_.doc.pages.Page(currentPage_)) p->flags |= kPageContent;
+        }
+        crawl_.progress.MarkRow(listRow_, transfer_->ContentLength());
+        EndChecks();
+        return kStepWork;
+      }
+      if (status == TransferStatus::Moved) {
+        MarkCurrentPage();
+        const int32_t before = currentPage_;
+        const DString target = transfer_->NewLocation();
+        if (++redirects_ > kMaxRedirects) {
+          transfer_->SetStatus(TransferStatus::Failed);
+          transfer_->Close();
+          return kStepAgain;
+        }
+        FollowRedirect(target.view());
+        if (currentPage_ == before) {
+          // A redirect to the page itself: nothing more to read.
+          transfer_->SetStatus(TransferStatus::Failed);
+          transfer_->Close();
+          return kStepAgain;
+        }
+        const DPage* p = crawl_.doc.pages.Page(currentPage_);
+        transfer_->SetAddress(p ? p->url.view() : target.view());
+        crawl_.progress.SetColumnText(listRow_, 1, kMsgListRedirect);
+        Phase = 0;
+        NextPhase = 1;
+        return kStepWork;
+      }
+      ClearContentFlag(crawl_.doc, currentPage_);
+      return kStepAgain;
+    }
+    if (status == TransferStatus::Complete) {
+      MarkCurrentPage();
+      crawl_.progress.MarkRow(listRow_, transfer_->ContentLength());
+      EndChecks();
+      return kStepAgain;
+    }
+    ClearContentFlag(crawl_.doc, currentPage_);
+    return kStepAgain;
+  } catch (const SmStopDownload&) {
+    transfer_->Close();
+    return kStepAgain;
+  }
+}
+
+void DDownloadJob::FollowRedirect(std::string_view address) {
+  C_ProjectDoc& doc = crawl_.doc;
+  const int32_t target = doc.FindOrAdd(address, 0);
+  if (target < 0 || target == currentPage_) return;
+  // Another node of the research that stands for the target (looked up
+  // before this page's redirect makes the job's own node one of them).
+  DResearchBase* r = Research();
+  DLinkNode* other = (kind_ == JobKind::Page && r) ? doc.NodeFor(*r, target) : nullptr;
+  if (!doc.pages.LeadsTo(target, currentPage_)) doc.SetRedirect(currentPage_, target);
+  previousPage_ = currentPage_;
+  currentPage_ = target;
+  if (kind_ != JobKind::Page) return;
+
+  // Redirect check of a page job.
+  const DPage* prev = doc.pages.Page(previousPage_);
+  if (prev && (prev->url.EndsWith("/") || prev->url.EndsWith("\\")) && storePages_ && writePlaceholders_)
+    crawl_.site.WriteRedirectPage(Facts(), previousPage_, doc.FinalPage(currentPage_));
+  DLinkNode* node = Node();
+  if (other && node && other != node) {
+    // Never merge a node into a node of its own subtree (that would delete
+    // the node merged into).
+    for (DProjectNode* up = other->parent; up; up = up->parent)
+      if (up == node) return;
+    currentPage_ = doc.MergeNode(node, other);
+    bannerNodeId_ = other->id;
+    nodeId_ = -1;
+    merged_ = true;
+    throw SmStopDownload{};
+  }
+}
+
+void DDownloadJob::EndChecks() {
+  if (kind_ == JobKind::Page) {
+    DLinkNode* node = Node();
+    DCrawlNode* parent = node && node->parent ? node->parent->AsCrawl() : nullptr;
+    if (node && node->Has(kNodeOtherServer) && parent && parent->Has(kNodeAvailableOther)) {
+      crawl_.site.WriteAvailablePage(Facts(), currentPage_, node);
+      throw SmStopDownload{};
+    }
+  }
+  if (sizeLimitOn_ && transfer_->ContentLength() > sizeLimit_) {
+    transfer_->SetStatus(TransferStatus::TooLarge);
+    throw SmStopDownload{};
+  }
+}
+
+// Phase 2 ---------------------------------------------------------------
+
+void DDownloadJob::UpdateIdentity() {
+  DPage* p = crawl_.doc.pages.Page(currentPage_);
+  if (!p || transfer_->Status() != TransferStatus::Complete || !(p->flags & kPageContent)) return;
+  const std::string& data = transfer_->Data();
+  const int64_t size = int64_t(data.size());
+  const int32_t checksum = ContentChecksum(data);
+  // A transfer that reports no time leaves the time unknown.
+  const int64_t modified = transfer_->LastModified() != 0 ? transfer_->LastModified() : INT32_MIN;
+  changed_ = p->size != size || p->checksum != checksum || p->modified != modified;
+  if (changed_)
+    p->flags |= kPageChanged;
+  else
+    p->flags &= ~uint32_t(kPageChanged);
+  crawl_.doc.SetPageIdentity(currentPage_, size, checksum);
+  crawl_.progress.fetchedBytes += size;
+  p->modified = modified;
+}
+
+void DDownloadJob::ReleaseStop() {
+  if (stopCounted_) {
+    stopCounted_ = false;
+    --crawl_.progress.stopped;
+    crawl_.UpdateThreadLimit();
+  }
+}
+
+void DDownloadJob::StepComplete() {
+  UpdateIdentity();
+  if (stopped_) {
+    ReleaseStop();
+  } else if (DPage* p = crawl_.doc.pages.Page(currentPage_)) {
+    p->runStamp = crawl_.doc.runNumber;
+  }
+  switch (kind_) {
+    case JobKind::Page:
+      PageCompletion();
+      break;
+    case JobKind::Frame:
+      FrameCompletion();
+      break;
+    case JobKind::Embedded:
+      EmbeddedCompletion();
+      break;
+  }
+}
+
+void DDownloadJob::PageCompletion() {
+  C_ProjectDoc& doc = crawl_.doc;
+  if (storePages_ && writePlaceholders_ && currentPage_ != startPage_)
+    crawl_.site.WriteRedirectPage(Facts(), startPage_, currentPage_);
+  if (merged_) return;  // the node it was merged into has its own job
+  const TransferStatus status = transfer_->Status();
+  DLinkNode* node = Node();
+  if (status == TransferStatus::Ok) {
+    DCrawlNode* parent = node && node->parent ? node->parent->AsCrawl() : nullptr;
+    if (node && node->Has(kNodeOtherServer) && parent && parent->Has(kNodeAvailableOther)) return;
+  }
+  if (status == TransferStatus::Ok || status == TransferStatus::Complete || status == TransferStatus::TooLarge) {
+    DPage* p = doc.pages.Page(currentPage_);
+    if (node && p) {
+      if (changed_) node->Set(kNodeVisited, false);
+      if (!(p->flags & kPageContent)) node->Set(kNodeVisited, p->size == -1);
+    }
+    // Duplicate: the first node of the research with the same content.
+    DResearchBase* r = Research();
+    if (node && p && r && status == TransferStatus::Complete && (p->flags & kPageContent)) {
+      DLinkNode* twin = doc.NodeWithIdentity(*r, p->size, p->checksum);
+      bool inSubtree = false;
+      for (DProjectNode* up = twin ? twin->parent : nullptr; up; up = up->parent)
+        if (up == node) inSubtree = true;
+      if (twin && twin != node && !inSubtree) {
+        currentPage_ = doc.MergeNode(node, twin);
+        bannerNodeId_ = twin->id;
+        nodeId_ = -1;
+        merged_ = true;
+        node = nullptr;
+      }
+    }
+    if (status == TransferStatus::Complete && !merged_) {
+      DProjectNode* banner = doc.NodeById(bannerNodeId_);
+      crawl_.site.StoreFetchedPage(doc, currentPage_, transfer_->Data(), banner ? banner->AsLink() : nullptr,
+                                   Facts());
+    }
+    return;
+  }
+  crawl_.site.WriteMissingPage(Facts(), currentPage_, node);
+}
+
+void DDownloadJob::FrameCompletion() {
+  C_ProjectDoc& doc = crawl_.doc;
+  if (storePages_ && writePlaceholders_ && currentPage_ != startPage_)
+    crawl_.site.WriteRedirectPage(Facts(), startPage_, currentPage_);
+  if (transfer_->Status() == TransferStatus::Complete) {
+    DProjectNode* banner = doc.NodeById(bannerNodeId_);
+    crawl_.site.StoreFetchedPage(doc, currentPage_, transfer_->Data(), banner ? banner->AsLink() : nullptr,
+                                 Facts());
+  }
+}
+
+void DDownloadJob::EmbeddedCompletion() {
+  if (transfer_->Status() != TransferStatus::Complete) return;
+  crawl_.site.StoreEmbeddedFile(currentPage_, transfer_->Data());
+  if (startPage_ != currentPage_) {
+    if (DPage* s = crawl_.doc.pages.Page(startPage_)) {
+      s->flags |= kPageFetched;
+      s->flags &= ~uint32_t(kPageRunning);
+    }
+    crawl_.site.StoreEmbeddedFile(startPage_, transfer_->Data());
+  }
+}
+
+// Phase 3 ---------------------------------------------------------------
+
+void DDownloadJob::StepAfter() {
+  C_ProjectDoc& doc = crawl_.doc;
+  if (kind_ == JobKind::Embedded) return;
+  DLinkNode* node = Node();
+  if (kind_ == JobKind::Page) {
+    if (transfer_->Status() == TransferStatus::TooLarge && node)
+      crawl_.site.WriteFilteredPage(Facts(), currentPage_, *node);
+    if (stopSubtree_ || !node) return;
+    const DPage* f = doc.pages.Page(doc.FinalPage(node->page));
+    if (f && (f->flags & kPageContent) && f->content) crawl_.FollowLinks(*node, f->content->links, startNow_);
+    return;
+  }
+  // Frame job: the frame page's links, for the job's node.
+  DProjectNode* n = nodeId_ < 0 ? nullptr : doc.NodeById(nodeId_);
+  DCrawlNode* cn = n ? n->AsCrawl() : nullptr;
+  const DPage* f = doc.pages.Page(doc.FinalPage(startPage_));
+  if (cn && !stopSubtree_ && f && (f->flags & kPageContent) && f->content)
+    crawl_.FollowLinks(*cn, f->content->links, startNow_);
+}
+
+// Finish and stop -------------------------------------------------------
+
+void DDownloadJob::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  ++crawl_.progress.done;
+  --crawl_.progress.running;
+  C_ProjectDoc& doc = crawl_.doc;
+  DProjectNode* n = nodeId_ < 0 ? nullptr : doc.NodeById(nodeId_);
+  if (n) crawl_.AddActive(nodeId_, -1);
+  if (DPage* p = doc.pages.Page(currentPage_)) {
+    p->flags |= kPageFetched;
+    p->flags &= ~uint32_t(kPageRunning);
+  }
+  doc.modified = true;
+  if (listRow_ >= 0) crawl_.progress.ReleaseRow(listRow_);
+  listRow_ = -2;
+  if (kind_ == JobKind::Page && n) {
+    if (DCrawlNode* cn = n->AsCrawl()) {
+      cn->viewState = int32_t(NodeViewState::Finished);
+      if (!startNow_) cn->Set(kNodeQueued, false);
+      crawl_.Announce(*cn);
+    }
+  }
+}
+
+void DDownloadJob::StopJob() {
+  transfer_->Abort();
+  if (!stopped_ && (Phase == 0 || Phase == 1)) {
+    stopped_ = true;
+    Finish();
+    stopCounted_ = true;
+    ++crawl_.progress.stopped;
+    crawl_.UpdateThreadLimit();
+  }
+}
