@@ -132,6 +132,7 @@ bool PageAnalyser::AnalysePage(int32_t page, std::string_view content, DString* 
 
   base_.Parse(p->url.view());
   base_.BuildFull();
+  onlineByKey_.clear();
 
   input_ = content;
   SetInput(content);
@@ -161,18 +162,21 @@ bool PageAnalyser::AnalysePage(int32_t page, std::string_view content, DString* 
 
 void PageAnalyser::CopyLoop() {
   std::string& out = out_->str();
-  // The scanner reads a carriage return and line feed as one line feed. When
-  // the page has carriage returns, text is copied from the input itself, so
-  // its line ends stay as they were: a cursor follows every token through
-  // the input.
-  bool raw = input_.find('\r') != std::string_view::npos;
+  // Text is copied from the input itself, in runs as long as possible: a
+  // cursor follows every token through the input (the scanner reads a
+  // carriage return and line feed as one line feed, so line ends stay as
+  // they were). Should the cursor ever lose the input, tokens are written
+  // as the scanner gives them.
+  bool synced = true;
   size_t cursor = 0;
+  hasCr_ = input_.find('\r') != std::string_view::npos;
+  spanFrom_ = spanTo_ = 0;
   for (;;) {
     const int32_t kind = NextToken();
     Tag().Record();
     AfterToken();
     const size_t from = cursor;
-    if (raw) raw = Follow(cursor, TokenText().view());
+    if (synced) synced = Follow(cursor, TokenText().view());
     if (kind == -1) break;
     switch (State()) {
       case kTagOpen:
@@ -187,6 +191,7 @@ void PageAnalyser::CopyLoop() {
         break;
       case kTagClosed:
       case kEndTagClosed:
+        FlushSpan();
         Tag().WriteTo(*out_);
         break;
       case kInTag:
@@ -194,16 +199,24 @@ void PageAnalyser::CopyLoop() {
         break;
       default:
         if (!pending_.empty()) {
+          FlushSpan();
           out.append(pending_);
           pending_ = {};
         }
-        if (raw)
-          out.append(input_.substr(from, cursor - from));
-        else
+        if (!synced) {
+          FlushSpan();
           out.append(TokenText().str());
+        } else if (spanTo_ == from && spanTo_ > spanFrom_) {
+          spanTo_ = cursor;
+        } else {
+          FlushSpan();
+          spanFrom_ = from;
+          spanTo_ = cursor;
+        }
         break;
     }
   }
+  FlushSpan();
   // A page that ends inside a tag keeps what was read of it.
   switch (State()) {
     case kTagName:
@@ -215,14 +228,25 @@ void PageAnalyser::CopyLoop() {
     default:
       out.append(pending_);
       // A carriage return at the very end is no token.
-      if (raw && cursor < input_.size()) out.append(input_.substr(cursor));
+      if (synced && cursor < input_.size()) out.append(input_.substr(cursor));
       break;
   }
   pending_ = {};
 }
 
+void PageAnalyser::FlushSpan() {
+  if (out_ && spanTo_ > spanFrom_) out_->str().append(input_.substr(spanFrom_, spanTo_ - spanFrom_));
+  spanFrom_ = spanTo_ = 0;
+}
+
 bool PageAnalyser::Follow(size_t& cursor, std::string_view token) const {
   const size_t n = input_.size();
+  if (!hasCr_) {
+    // Without carriage returns every token is its input bytes.
+    if (token.size() > n - cursor || (!token.empty() && input_[cursor] != token[0])) return false;
+    cursor += token.size();
+    return true;
+  }
   for (char c : token) {
     if (c == '\n' && cursor + 1 < n && input_[cursor] == '\r' && input_[cursor + 1] == '\n') {
       cursor += 2;
@@ -237,6 +261,7 @@ bool PageAnalyser::Follow(size_t& cursor, std::string_view token) const {
 
 void PageAnalyser::WriteBanner() {
   bannerWritten_ = true;
+  FlushSpan();
   if (out_ && hooks_ && node_) hooks_->AppendBanner(*out_, OwnLocalPath().view(), node_);
 }
 
@@ -244,11 +269,38 @@ const DString& PageAnalyser::OwnLocalPath() const { return doc_.pages.Page(page_
 
 bool PageAnalyser::StaysOnline(const Url& link) {
   if (doc_.linkMode != 0) return false;
-  scratch_.Parse(link.Full.view());
-  const DString key = ServerKeyOf(scratch_);
-  for (DResearch* r : doc_.Researches())
-    if (r->servers.ModeOf(key.view()) == 0) return false;
-  return true;
+  DString key;
+  std::string_view full = link.Full.view();
+  const size_t scheme = full.find("://");
+  if (link.ResolvedKind == UrlKind::Http && scheme != std::string_view::npos) {
+    // host + "/" + folder path, read from the absolute address itself.
+    std::string_view rest = full.substr(scheme + 3);
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    const size_t slash = rest.find('/');
+    std::string_view authority = rest.substr(0, slash);
+    authority = authority.substr(0, authority.find(':'));
+    key.Append(authority);
+    key.Append('/');
+    if (slash != std::string_view::npos) {
+      std::string_view path = rest.substr(slash + 1);
+      key.Append(path.substr(0, path.rfind('/') + 1));
+    }
+  } else {
+    scratch_.Parse(full);
+    key = ServerKeyOf(scratch_);
+  }
+  auto known = onlineByKey_.find(key.str());
+  if (known != onlineByKey_.end()) return known->second;
+  bool online = true;
+  for (const auto& child : doc_.Root().children) {
+    if (child->classId() != kClassResearch) continue;
+    if (static_cast<DResearch*>(child.get())->servers.ModeOf(key.view()) == 0) {
+      online = false;
+      break;
+    }
+  }
+  onlineByKey_.emplace(key.str(), online);
+  return online;
 }
 
 AnalysedLink PageAnalyser::RewriteLink(DString& text, LinkType type) {
@@ -274,8 +326,10 @@ AnalysedLink PageAnalyser::RewriteLink(DString& text, LinkType type) {
     }
     return r;
   }
-  const int32_t target = doc_.pages.FinalPage(r.page);
-  if (type == LinkType::Hyperlink && out_ && hooks_) hooks_->NeedLocalFile(target);
+  // Without a copy only the page matters.
+  if (!out_) return r;
+  const int32_t target = doc_.pages.Page(r.page)->redirect >= 0 ? doc_.pages.FinalPage(r.page) : r.page;
+  if (type == LinkType::Hyperlink && hooks_) hooks_->NeedLocalFile(target);
   DString local = RelativePath(OwnLocalPath().view(), doc_.pages.Page(target)->localPath.view());
   local.Append(link_.Anchor.view());
   text = std::move(local);

@@ -14,7 +14,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/dstring.h"
@@ -68,8 +70,9 @@ class PageAnalyser : public HtmlEventParser {
   bool AnalysePage(int32_t page, std::string_view content, DString* out, const DLinkNode* node);
 
   // Resolves text against the base address and gives the link's page (or
-  // -1); the text is replaced by the link into the local copy, or by the
-  // absolute address for a hyperlink that stays online.
+  // -1). While a copy is written, the text is replaced by the link into the
+  // local copy, or by the absolute address for a hyperlink that stays
+  // online.
   AnalysedLink RewriteLink(DString& text, LinkType type);
   // Appends an entry for the link unless it has no page or the content
   // already has one for that page; returns the new entry or null.
@@ -84,6 +87,8 @@ class PageAnalyser : public HtmlEventParser {
 
  private:
   void CopyLoop();
+  // Writes the input bytes waiting in the span.
+  void FlushSpan();
   // Moves cursor over the input bytes that gave the token; false when they
   // do not match.
   bool Follow(size_t& cursor, std::string_view token) const;
@@ -108,7 +113,11 @@ class PageAnalyser : public HtmlEventParser {
   DString* out_ = nullptr;
   const DLinkNode* node_ = nullptr;
   bool bannerWritten_ = false;
+  std::unordered_map<std::string, bool> onlineByKey_;  // StaysOnline by server key, for one page
   std::string_view input_;
+  bool hasCr_ = false;
+  size_t spanFrom_ = 0;  // input bytes copied but not yet written
+  size_t spanTo_ = 0;
   std::string_view pending_;  // "<" or "</" read but not yet written
   std::vector<uint32_t> linked_;  // by page number: linkedStamp_ when linked
   uint32_t linkedStamp_ = 0;

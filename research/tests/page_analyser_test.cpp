@@ -150,6 +150,8 @@ TEST(PageAnalyser, CopyWithoutRewritesIsUnchanged) {
       "<html>tail <",
       "<html>tail </",
       "<html><br/><input type=checkbox checked></html>",
+      "<html>\r\n<p>a\rb\r\n\r\nc</p>\r\n<!-- x\r\n y -->\r\n",
+      "<html><body>ends in a carriage return\r",
   };
   for (const char* text : pages) {
     Project p;
