@@ -1,5 +1,7 @@
 #include "storage/dreader.h"
 
+#include "base/large_stack.h"
+
 #include "base/byte_stream.h"
 #include "base/message_table.h"
 #include "storage/atom_value.h"
@@ -153,6 +155,13 @@ bool DReader::LoadFromMemory(DObject& target, std::string_view bytes) {
 }
 
 bool DReader::Load(DObject& target, std::string input) {
+  bool ok = false;
+  // Parsing and applying recurse once per nesting level.
+  RunOnLargeStack([&] { ok = LoadHere(target, std::move(input)); });
+  return ok;
+}
+
+bool DReader::LoadHere(DObject& target, std::string input) {
   pseudoRoot_.reset();
   input_ = std::move(input);
   const std::string_view bytes = input_;
@@ -174,6 +183,8 @@ bool DReader::Load(DObject& target, std::string input) {
   budget_ = 8 * bytes.size() + 4096;
   Apply(target);
   RunAfterLoad(target, 1);
+  // Freed here, on the large stack: freeing a deep entry tree recurses too.
+  pseudoRoot_.reset();
   return true;
 }
 

@@ -73,7 +73,7 @@ class DReader : public DExchange {
   }
 
   // Deepest nesting of object and container entries that a file may have.
-  static constexpr int kMaxDepth = 1000;
+  static constexpr int kMaxDepth = 20000;
 
  protected:
   void OnAtom(int32_t id, TypeCode type, void* value) override;
@@ -84,6 +84,7 @@ class DReader : public DExchange {
 
  private:
   bool Load(DObject& target, std::string input);
+  bool LoadHere(DObject& target, std::string input);
   void Apply(DObject& target);
   // Runs o.exchange() with entry current.
   void ReadFrom(DObject& o, DObjectEntry* entry);
@@ -91,7 +92,7 @@ class DReader : public DExchange {
   bool Spend(size_t cost);
 
   std::string input_;  // the atoms of the entry tree point into it
-  std::unique_ptr<DObjectEntry> pseudoRoot_;
+  std::unique_ptr<DObjectEntry> pseudoRoot_;  // freed at the end of a load
   std::vector<DObjectEntry*> objectStack_;
   std::vector<DContainerEntry*> containerStack_;
   std::vector<DString> headerWords_;

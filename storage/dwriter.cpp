@@ -1,5 +1,7 @@
 #include "storage/dwriter.h"
 
+#include "base/large_stack.h"
+
 #include "storage/atom_value.h"
 #include "storage/compact_number.h"
 #include "storage/dentries.h"
@@ -32,13 +34,13 @@ void DWriter::WriteDocument(DObject& root, const DVersionRecord* version) {
 
 bool DWriter::SaveToFile(DObject& root, std::string_view path, const DVersionRecord* version) {
   if (!out_.OpenWrite(path)) return false;
-  WriteDocument(root, version);
+  RunOnLargeStack([&] { WriteDocument(root, version); });
   return out_.Close();
 }
 
 std::string DWriter::SaveToMemory(DObject& root, const DVersionRecord* version) {
   out_.OpenMemoryWrite();
-  WriteDocument(root, version);
+  RunOnLargeStack([&] { WriteDocument(root, version); });
   return out_.TakeBytes();
 }
 
