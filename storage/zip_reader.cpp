@@ -46,10 +46,12 @@ bool ZipReader::Current(ZipEntryInfo& out) {
   // Once for the sizes, once more with a buffer for the name.
   if (unzGetCurrentFileInfo(unz_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
   std::vector<char> name(info.size_filename + 1, '\0');
-  if (unzGetCurrentFileInfo(unz_, &info, name.data(), uLong(name.size()), nullptr, 0, nullptr, 0) !=
-      UNZ_OK)
+  std::vector<char> comment(info.size_file_comment + 1, '\0');
+  if (unzGetCurrentFileInfo(unz_, &info, name.data(), uLong(name.size()), nullptr, 0, comment.data(),
+                            uLong(comment.size())) != UNZ_OK)
     return false;
   out.name.assign(name.data(), info.size_filename);
+  out.comment.assign(comment.data(), info.size_file_comment);
   out.size = info.uncompressed_size;
   out.compressedSize = info.compressed_size;
   const tm_unz& d = info.tmu_date;

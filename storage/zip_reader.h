@@ -12,6 +12,7 @@
 
 struct ZipEntryInfo {
   std::string name;          // as stored
+  std::string comment;
   uint64_t size = 0;         // uncompressed size the archive claims
   uint64_t compressedSize = 0;
   int64_t time = INT64_MIN;  // local date of the entry as seconds since 1970; INT64_MIN unknown

@@ -88,6 +88,8 @@ TEST_F(ZipImportTest, WriterAndReaderAgreeOnNamesBytesAndDates) {
   ASSERT_EQ(infos.size(), 3u);
   EXPECT_EQ(infos[0].name, "proj.orx");
   EXPECT_EQ(infos[1].name, "http/host/a.htm");
+  EXPECT_EQ(infos[1].comment, "Kommentar");
+  EXPECT_EQ(infos[0].comment, "");
   EXPECT_EQ(infos[0].time, kTime);
   EXPECT_EQ(infos[1].time, kTime + 2);
   EXPECT_EQ(infos[2].time, INT64_MIN);
