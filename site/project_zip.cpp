@@ -227,6 +227,17 @@ ZipExportResult ExportProject(const SiteContext& site, const DZipOptions& option
   return result;
 }
 
+ZipExportCommandResult ExportCommand(const SiteContext& site, std::string_view projectsFolder,
+                                     DZipOptions& options, ZipExportUi& ui, const DVersionRecord& version) {
+  ZipExportCommandResult result;
+  options.archivePath = ExportArchivePathFor(site.doc, projectsFolder);
+  int32_t count = CountExportFiles(site, options);
+  if (!ui.ConfirmExport(options, count)) return result;
+  result.done = true;
+  result.run = ExportProject(site, options, version, ui.Progress());
+  return result;
+}
+
 ZipImportResult ImportArchive(std::string_view archivePath, std::string_view projectsFolder,
                               DZipOptions& options, ZipImportUi& ui, ProjectDocuments* documents,
                               const DMessageTable& messages) {

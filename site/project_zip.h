@@ -57,6 +57,26 @@ struct ZipExportResult {
 ZipExportResult ExportProject(const SiteContext& site, const DZipOptions& options,
                               const DVersionRecord& version, ZipProgress* progress = nullptr);
 
+// The export dialog and its progress dialog; the defaults confirm at once.
+class ZipExportUi {
+ public:
+  virtual ~ZipExportUi() = default;
+  // Dialog 11 with the options (archive path filled in) and the number of
+  // files to pack; false = cancel.
+  virtual bool ConfirmExport(DZipOptions& /*options*/, int32_t /*fileCount*/) { return true; }
+  virtual ZipProgress* Progress() { return nullptr; }
+};
+
+// The export command on the current project: the archive path below the
+// projects folder, the count, the dialog, then the run. done is false when
+// the dialog was cancelled.
+struct ZipExportCommandResult {
+  bool done = false;
+  ZipExportResult run;
+};
+ZipExportCommandResult ExportCommand(const SiteContext& site, std::string_view projectsFolder,
+                                     DZipOptions& options, ZipExportUi& ui, const DVersionRecord& version);
+
 // What the import dialog shows and confirms; the defaults confirm at once.
 class ZipImportUi {
  public:

@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "base/native_path.h"
+#include "storage/app_info.h"
+#include "storage/config_folder.h"
 #include "storage/dreader.h"
 #include "storage/dwriter.h"
 
@@ -22,4 +24,17 @@ bool SaveSettingsFile(DObject& root, std::string_view path) {
   }
   DWriter writer;
   return writer.SaveToFile(root, path, nullptr);
+}
+
+SettingsLoadResult LoadSettings(DAppInfo& appInfo, DObject& guiState) {
+  SettingsLoadResult r;
+  r.appInfo = LoadSettingsFile(appInfo, SettingsFilePath(".set").view());
+  r.guiState = LoadSettingsFile(guiState, SettingsFilePath(".set2").view());
+  return r;
+}
+
+bool SaveSettings(DAppInfo& appInfo, DObject& guiState) {
+  bool a = SaveSettingsFile(appInfo, SettingsFilePath(".set").view());
+  bool g = SaveSettingsFile(guiState, SettingsFilePath(".set2").view());
+  return a && g;
 }

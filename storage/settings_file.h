@@ -18,3 +18,14 @@ bool LoadSettingsFile(DObject& root, std::string_view path);
 // file renamed over the old one, so a failed write keeps the previous file.
 // False when the file could not be written; callers report nothing.
 bool SaveSettingsFile(DObject& root, std::string_view path);
+
+class DAppInfo;
+
+// Both files at once, from the settings folder (SettingsFilePath).
+struct SettingsLoadResult {
+  bool appInfo = false;   // ".set" was read
+  bool guiState = false;  // ".set2" was read
+};
+SettingsLoadResult LoadSettings(DAppInfo& appInfo, DObject& guiState);
+// False when either file could not be written.
+bool SaveSettings(DAppInfo& appInfo, DObject& guiState);

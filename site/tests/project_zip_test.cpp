@@ -220,6 +220,29 @@ TEST_F(ProjectZipTest, UnreadableFilesAreSkippedSilently) {
   EXPECT_EQ(CountExportFiles(site, options), 8);
 }
 
+TEST_F(ProjectZipTest, ExportCommandNamesTheArchiveAndCounts) {
+  struct Ui : ZipExportUi {
+    bool ConfirmExport(DZipOptions& o, int32_t n) override {
+      path = o.archivePath.str();
+      count = n;
+      return confirm;
+    }
+    bool confirm = false;
+    std::string path;
+    int32_t count = -1;
+  } eui;
+  ZipExportCommandResult r = ExportCommand(site, dir + "export", options, eui, ApplicationVersion());
+  EXPECT_FALSE(r.done);
+  EXPECT_EQ(eui.path, dir + "export/proj.zip");
+  EXPECT_EQ(eui.count, CountExportFiles(site, options));
+  EXPECT_FALSE(fs::exists(dir + "export/proj.zip"));
+  eui.confirm = true;
+  r = ExportCommand(site, dir + "export/", options, eui, ApplicationVersion());
+  EXPECT_TRUE(r.done);
+  EXPECT_EQ(r.run.entries, eui.count);
+  EXPECT_TRUE(fs::exists(dir + "export/proj.zip"));
+}
+
 TEST_F(ProjectZipTest, ArchiveCannotBeCreated) {
   options.archivePath = DString(dir + "no/such/folder/p.zip");
   EXPECT_FALSE(ExportProject(site, options, ApplicationVersion()).opened);

@@ -228,4 +228,41 @@ TEST_F(SettingsFileTest, GuiStateOnlyInUiWalks) {
   for (int32_t c : afterLoad.classes) EXPECT_NE(c, 236);
 }
 
+TEST_F(SettingsFileTest, BothFilesInTheConfigurationFolder) {
+  const char* old = getenv("ORVALIS_CONFIG_DIR");
+  std::string saved = old ? old : "";
+  setenv("ORVALIS_CONFIG_DIR", (dir + "/both").c_str(), 1);
+  DAppInfo a(DString("/docs/Orvalis"));
+  FakeGuiState gs;
+  SettingsLoadResult r = LoadSettings(a, gs);
+  EXPECT_FALSE(r.appInfo);
+  EXPECT_FALSE(r.guiState);
+  EXPECT_EQ(gs.x, 5);
+  a.options.proxyPort = 99;
+  gs.x = 17;
+  EXPECT_TRUE(SaveSettings(a, gs));
+  EXPECT_TRUE(std::filesystem::exists(dir + "/both/Orvalis.set"));
+  EXPECT_TRUE(std::filesystem::exists(dir + "/both/Orvalis.set2"));
+  EXPECT_EQ(Read(dir + "/both/Orvalis.set2").substr(0, 19), std::string("Object 1.0 HDM 1.0\0", 19));
+  DAppInfo a2(DString("/docs/Orvalis"));
+  FakeGuiState gs2;
+  r = LoadSettings(a2, gs2);
+  EXPECT_TRUE(r.appInfo);
+  EXPECT_TRUE(r.guiState);
+  EXPECT_EQ(a2.options.proxyPort, 99);
+  EXPECT_EQ(gs2.x, 17);
+  // A damaged ".set2" alone: the GUI state keeps its defaults.
+  std::ofstream(dir + "/both/Orvalis.set2", std::ios::binary | std::ios::trunc) << "Object";
+  FakeGuiState gs3;
+  DAppInfo a3(DString("/docs/Orvalis"));
+  r = LoadSettings(a3, gs3);
+  EXPECT_TRUE(r.appInfo);
+  EXPECT_FALSE(r.guiState);
+  EXPECT_EQ(gs3.x, 5);
+  if (old)
+    setenv("ORVALIS_CONFIG_DIR", saved.c_str(), 1);
+  else
+    unsetenv("ORVALIS_CONFIG_DIR");
+}
+
 }  // namespace
