@@ -73,7 +73,6 @@ class ArrayProbe : public DExchange {
     }
     return false;
   }
-  struct DFoundArrayException {};
 
  protected:
   void OnObject(DObject&) override {}

@@ -19,6 +19,9 @@
 
 class CommandCall;
 
+// Ends the array walk (exchange mode 11) at the first array member.
+struct DFoundArrayException {};
+
 int32_t BaseExecute(DObject& self, CommandCall& call);
 int32_t BaseIsEnabled(DObject& self, CommandCall& call);
 
