@@ -37,6 +37,12 @@ void DCrawl::AddActive(int32_t nodeId, int32_t delta) {
   if (n <= 0) active_.erase(nodeId);
 }
 
+void DCrawl::AddInFlight(int32_t page, int32_t delta) {
+  int32_t& n = inFlight_[page];
+  n += delta;
+  if (n <= 0) inFlight_.erase(page);
+}
+
 void DCrawl::Announce(DProjectNode& node) { doc.events->NodeChanged(node); }
 
 void DCrawl::UpdateThreadLimit() { queue.SetMaxThreads(baseThreads + int32_t(progress.stopped)); }

@@ -89,6 +89,10 @@ class DCrawl {
   // The worker limit: base + jobs stopped while their work had not returned.
   void UpdateThreadLimit();
 
+  // Pages whose transfer runs now (by their start page).
+  bool InFlight(int32_t page) const { return inFlight_.count(page) != 0; }
+  void AddInFlight(int32_t page, int32_t delta);
+
   // Jobs of a node (made minus finished).
   int32_t ActiveJobs(int32_t nodeId) const;
   void AddActive(int32_t nodeId, int32_t delta);
@@ -99,6 +103,7 @@ class DCrawl {
   DDownloadJob* AddJob(JobKind kind, DCrawlNode& node, int32_t page, bool startNow);
 
   std::unordered_map<int32_t, int32_t> active_;
+  std::unordered_map<int32_t, int32_t> inFlight_;
   int32_t preferredNode_ = -1;
 };
 

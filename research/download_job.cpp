@@ -91,6 +91,11 @@ int32_t DDownloadJob::StepStart() {
     NoTransfer();
     return kStepDone;
   }
+  if (kind_ == JobKind::Embedded && crawl_.InFlight(startPage_)) {
+    // Another job fetches the same file now and writes it.
+    NoTransfer();
+    return kStepDone;
+  }
   if (kind_ == JobKind::Page) {
     DCrawlNode* cn = node->AsCrawl();
     if (cn && !cn->Has(kNodeNew) && !cn->Has(kNodeUpdate)) {
@@ -123,6 +128,7 @@ int32_t DDownloadJob::StepStart() {
   }
   startMs_ = crawl_.nowMs();
   transferOpened_ = true;
+  crawl_.AddInFlight(startPage_, 1);
   return kStepWork;
 }
 
@@ -300,14 +306,18 @@ void DDownloadJob::StepComplete() {
 
 void DDownloadJob::PageCompletion() {
   C_ProjectDoc& doc = crawl_.doc;
-  if (storePages_ && writePlaceholders_ && currentPage_ != startPage_)
-    crawl_.site.WriteRedirectPage(Facts(), startPage_, currentPage_);
-  if (merged_) return;  // the node it was merged into has its own job
+  if (merged_) {  // the node it was merged into has its own job
+    WriteStartRedirect();
+    return;
+  }
   const TransferStatus status = transfer_->Status();
   DLinkNode* node = Node();
   if (status == TransferStatus::Ok) {
     DCrawlNode* parent = node && node->parent ? node->parent->AsCrawl() : nullptr;
-    if (node && node->Has(kNodeOtherServer) && parent && parent->Has(kNodeAvailableOther)) return;
+    if (node && node->Has(kNodeOtherServer) && parent && parent->Has(kNodeAvailableOther)) {
+      WriteStartRedirect();
+      return;
+    }
   }
   if (status == TransferStatus::Ok || status == TransferStatus::Complete || status == TransferStatus::TooLarge) {
     DPage* p = doc.pages.Page(currentPage_);
@@ -319,6 +329,19 @@ void DDownloadJob::PageCompletion() {
     DResearchBase* r = Research();
     if (node && p && r && status == TransferStatus::Complete && (p->flags & kPageContent)) {
       DLinkNode* twin = doc.NodeWithIdentity(*r, p->size, p->checksum);
+      if (twin == node) {
+        // This node is the first with the content. A later node that got
+        // the same content before this one completed (the transfers ran at
+        // the same time) is merged into this one.
+        r->index.Remove(node, doc.pages);
+        DLinkNode* later = doc.NodeWithIdentity(*r, p->size, p->checksum);
+        r->index.Add(node, doc.pages);
+        bool above = false;
+        for (DProjectNode* up = node->parent; up && later; up = up->parent)
+          if (up == later) above = true;
+        if (later && !above) doc.MergeNode(later, node);
+        twin = nullptr;
+      }
       bool inSubtree = false;
       for (DProjectNode* up = twin ? twin->parent : nullptr; up; up = up->parent)
         if (up == node) inSubtree = true;
@@ -335,20 +358,32 @@ void DDownloadJob::PageCompletion() {
       crawl_.site.StoreFetchedPage(doc, currentPage_, transfer_->Data(), banner ? banner->AsLink() : nullptr,
                                    Facts());
     }
+    WriteStartRedirect();
     return;
   }
+  WriteStartRedirect();
   crawl_.site.WriteMissingPage(Facts(), currentPage_, node);
+}
+
+void DDownloadJob::WriteStartRedirect() {
+  if (!storePages_ || !writePlaceholders_ || currentPage_ == startPage_) return;
+  // Written after the page was stored: a directory address without its
+  // "/" ("dir" redirected to "dir/") has the same local file as its target
+  // once the folder exists, and must not replace the stored page.
+  C_ProjectDoc& doc = crawl_.doc;
+  if (!doc.pages.ProjectFolder().IsEmpty() && doc.LocalFileName(startPage_) == doc.LocalFileName(currentPage_))
+    return;
+  crawl_.site.WriteRedirectPage(Facts(), startPage_, currentPage_);
 }
 
 void DDownloadJob::FrameCompletion() {
   C_ProjectDoc& doc = crawl_.doc;
-  if (storePages_ && writePlaceholders_ && currentPage_ != startPage_)
-    crawl_.site.WriteRedirectPage(Facts(), startPage_, currentPage_);
   if (transfer_->Status() == TransferStatus::Complete) {
     DProjectNode* banner = doc.NodeById(bannerNodeId_);
     crawl_.site.StoreFetchedPage(doc, currentPage_, transfer_->Data(), banner ? banner->AsLink() : nullptr,
                                  Facts());
   }
+  WriteStartRedirect();
 }
 
 void DDownloadJob::EmbeddedCompletion() {
@@ -395,6 +430,7 @@ void DDownloadJob::Finish() {
   C_ProjectDoc& doc = crawl_.doc;
   DProjectNode* n = nodeId_ < 0 ? nullptr : doc.NodeById(nodeId_);
   if (n) crawl_.AddActive(nodeId_, -1);
+  if (transferOpened_) crawl_.AddInFlight(startPage_, -1);
   if (DPage* p = doc.pages.Page(currentPage_)) {
     p->flags |= kPageFetched;
     p->flags &= ~uint32_t(kPageRunning);

@@ -90,6 +90,8 @@ class DDownloadJob : public QueuedJob {
   void PageCompletion();
   void FrameCompletion();
   void EmbeddedCompletion();
+  // The redirect page from the start page to the page the job ended on.
+  void WriteStartRedirect();
   void UpdateIdentity();
   void ReleaseStop();
   bool Cancelled() const;

@@ -1,0 +1,350 @@
+// The crawl against a small site served on 127.0.0.1, writing a real local
+// copy through the site writer.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "app/cli.h"
+#include "app/site_crawl.h"
+#include "base/byte_stream.h"
+#include "platform/http_session.h"
+#include "research/crawl_control.h"
+#include "research/project_doc.h"
+#include "site/page_state.h"
+#include "site/site_context.h"
+#include "site/site_events.h"
+#include "site/site_messages.h"
+#include "web/download_queue.h"
+#include "web/tests/test_http_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The fixture site under /site/, with another "server" under /other/.
+class FixtureSite {
+ public:
+  FixtureSite() {
+    Page("/site/index.htm",
+         "<html><head><title>Start</title></head><body>\n"
+         "<a href=\"two.htm\">two</a>\n"
+         "<a href=\"moved.htm\">moved to two</a>\n"
+         "<a href=\"old.htm\">old</a>\n"
+         "<a href=\"dir\">dir</a>\n"
+         "<a href=\"missing.htm\">missing</a>\n"
+         "<a href=\"copy.htm\">copy of two</a>\n"
+         "<a href=\"frames.htm\">frames</a>\n"
+         "<a href=\"refresh.htm\">refresh</a>\n"
+         "<a href=\"/other/ext.htm\">other server</a>\n"
+         "<a href=\"deep1.htm\">deep</a>\n"
+         "<img src=\"img.gif\">\n"
+         "</body></html>");
+    Page("/site/two.htm", "<html><body>Two <a href=\"shared.htm\">s</a></body></html>");
+    Page("/site/copy.htm", "<html><body>Two <a href=\"shared.htm\">s</a></body></html>");
+    Page("/site/new.htm", "<html><body>New <a href=\"shared.htm\">s</a> <img src=\"img.gif\"></body></html>");
+    Page("/site/shared.htm", "<html><body>Shared</body></html>");
+    Page("/site/dir/", "<html><body>Dir <a href=\"inner.htm\">inner</a></body></html>");
+    Page("/site/dir/inner.htm", "<html><body>Inner <a href=\"../index.htm\">home</a></body></html>");
+    Page("/site/frames.htm",
+         "<html><frameset cols=\"50%,50%\"><frame src=\"left.htm\" name=\"l\"><frame src=\"right.htm\" "
+         "name=\"r\"></frameset></html>");
+    Page("/site/left.htm", "<html><body>Left <a href=\"shared.htm\">s</a></body></html>");
+    Page("/site/right.htm", "<html><body>Right</body></html>");
+    Page("/site/refresh.htm",
+         "<html><head><meta http-equiv=\"refresh\" content=\"0; URL=target.htm\"></head></html>");
+    Page("/site/target.htm", "<html><body>Target</body></html>");
+    Page("/site/deep1.htm", "<html><body><a href=\"deep2.htm\">2</a></body></html>");
+    Page("/site/deep2.htm", "<html><body><a href=\"deep3.htm\">3</a></body></html>");
+    Page("/site/deep3.htm", "<html><body>3</body></html>");
+    Page("/other/ext.htm", "<html><body>Ext <a href=\"ext2.htm\">2</a></body></html>");
+    Page("/other/ext2.htm", "<html><body>Ext2</body></html>");
+    Page("/site/img.gif", std::string("GIF89a\x01\x00\x01\x00", 10), "image/gif");
+    Redirect("/site/old.htm", "/site/new.htm", 301);
+    Redirect("/site/moved.htm", "/site/two.htm", 301);
+    Redirect("/site/dir", "/site/dir/", 302);
+    auto& s = server_.Server();
+    s.set_keep_alive_timeout(1);
+    s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+      std::lock_guard<std::mutex> hold(lock_);
+      ++requests_[req.path];
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
+    EXPECT_TRUE(server_.Start());
+  }
+
+  ~FixtureSite() {
+    // Pooled keep-alive connections would hold the server's threads.
+    InternetSession::Program().CloseAllConnections();
+    server_.Stop();
+  }
+
+  std::string Url(const std::string& path) const { return server_.Url(path); }
+  int Requests(const std::string& path) {
+    std::lock_guard<std::mutex> hold(lock_);
+    return requests_[path];
+  }
+
+ private:
+  void Page(const std::string& path, const std::string& body, const std::string& type = "text/html") {
+    server_.Server().Get(path, [body, type](const httplib::Request&, httplib::Response& res) {
+      res.set_content(body, type);
+    });
+  }
+  void Redirect(const std::string& path, const std::string& to, int code) {
+    server_.Server().Get(path, [to, code](const httplib::Request&, httplib::Response& res) {
+      res.status = code;
+      res.set_header("Location", to);
+    });
+  }
+
+  TestHttpServer server_;
+  std::mutex lock_;
+  std::map<std::string, int> requests_;
+};
+
+std::string MakeTempDir() {
+  char pattern[] = "/tmp/orvalis_crawl_XXXXXX";
+  const char* made = mkdtemp(pattern);
+  return made ? made : "";
+}
+
+// A project in a fresh folder, crawled through the site writer.
+struct Project {
+  Project() : dir(MakeTempDir()), site(doc), writer(site), crawl(doc, queue, writer) {
+    RegisterSiteMessages(DMessageTable::Global());
+    InternetSession::Program().Open();
+    doc.events = &events;
+    doc.afterLoad(0);
+    doc.SetPath(dir + "/proj.orx");
+  }
+  ~Project() {
+    if (dir.size() > 10) fs::remove_all(dir);
+  }
+  DResearch* Add(const std::string& url) {
+    DResearch* r = doc.AddResearch(url);
+    return r;
+  }
+  void Run(DProjectNode& x, DepthMode depthMode = DepthMode::NoLimit, int32_t depth = 0, bool other = false,
+           bool available = false) {
+    CrawlRunOptions o;
+    o.mode = RunMode::Explore;
+    o.depthMode = depthMode;
+    o.depth = depth;
+    o.followOtherServers = other;
+    o.availableForOtherServers = available;
+    crawl.StartRun(x, o);
+    ASSERT_TRUE(crawl.RunUntilIdle(std::chrono::steady_clock::now() + std::chrono::seconds(60)));
+  }
+  PageState State(const std::string& url) {
+    const int32_t p = doc.Find(url);
+    if (p < 0) return PageState::None;
+    return ReadPageState(doc.LocalFileName(p).view());
+  }
+  std::vector<std::string> Tree(const DProjectNode& n) {
+    std::vector<std::string> out;
+    for (auto& c : n.children) {
+      if (const DLinkNode* l = c->AsLink()) out.push_back(doc.pages.Page(doc.FinalPage(l->page))->url.str());
+      auto sub = Tree(*c);
+      out.insert(out.end(), sub.begin(), sub.end());
+    }
+    return out;
+  }
+
+  std::string dir;
+  C_ProjectDoc doc;
+  SiteProjectEvents events;
+  SiteContext site;
+  SiteCrawl writer;
+  DownloadQueue queue;
+  DCrawl crawl;
+};
+
+bool Contains(const std::vector<std::string>& v, const std::string& s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+TEST(CrawlIntegrationTest, FixtureSiteWholeServer) {
+  FixtureSite web;
+  Project p;
+  DResearch* r = p.Add(web.Url("/site/index.htm"));
+  p.Run(*r);
+  const auto tree = p.Tree(*r);
+  std::ostringstream shown;
+  for (const auto& t : tree) shown << t << "\n";
+  SCOPED_TRACE(shown.str());
+
+  // 301 to a page without a node: the node stands for the new page.
+  EXPECT_TRUE(Contains(tree, web.Url("/site/new.htm")));
+  EXPECT_EQ(p.State(web.Url("/site/old.htm")), PageState::Redirect);
+  EXPECT_EQ(p.State(web.Url("/site/new.htm")), PageState::Page);
+  // 301 to a page that has a node: one node for two.htm.
+  EXPECT_EQ(std::count(tree.begin(), tree.end(), web.Url("/site/two.htm")), 1);
+  // Identical content under two addresses: copy.htm has no node of its own.
+  EXPECT_FALSE(Contains(tree, web.Url("/site/copy.htm")));
+  // 302 from a directory address without "/".
+  EXPECT_TRUE(Contains(tree, web.Url("/site/dir/")));
+  EXPECT_EQ(p.State(web.Url("/site/dir/")), PageState::Page);
+  EXPECT_TRUE(Contains(tree, web.Url("/site/dir/inner.htm")));
+  // 404.
+  EXPECT_EQ(p.State(web.Url("/site/missing.htm")), PageState::Missing);
+  // Frames and the refresh target are fetched and stored; the frames' links
+  // are followed.
+  EXPECT_EQ(p.State(web.Url("/site/left.htm")), PageState::Page);
+  EXPECT_EQ(p.State(web.Url("/site/right.htm")), PageState::Page);
+  EXPECT_EQ(p.State(web.Url("/site/target.htm")), PageState::Page);
+  // Another server (another folder of the host) without flag 0x400: not
+  // fetched, the link stays online.
+  EXPECT_EQ(web.Requests("/other/ext.htm"), 0);
+  // Fetched once in the run though several nodes link them.
+  EXPECT_EQ(web.Requests("/site/shared.htm"), 1);
+  EXPECT_EQ(web.Requests("/site/img.gif"), 1);
+  EXPECT_EQ(web.Requests("/site/two.htm"), 1);
+  EXPECT_EQ(web.Requests("/site/deep3.htm"), 1);
+  EXPECT_EQ(p.crawl.progress.running, 0);
+  EXPECT_EQ(p.crawl.progress.stopped, 0);
+  EXPECT_EQ(p.queue.Pool().Threads(), 0);
+}
+
+TEST(CrawlIntegrationTest, OtherServerWithFlags) {
+  struct Case {
+    bool other;
+    bool available;
+    PageState ext;
+    int extRequests;
+  } cases[] = {
+      {false, false, PageState::None, 0},
+      {true, false, PageState::Page, 1},
+      {true, true, PageState::Available, 1},  // the headers are asked for
+  };
+  for (const Case& c : cases) {
+    FixtureSite web;
+    Project p;
+    DResearch* r = p.Add(web.Url("/site/index.htm"));
+    p.Run(*r, DepthMode::Limit, 2, c.other, c.available);
+    const std::string label = std::to_string(c.other) + "/" + std::to_string(c.available);
+    EXPECT_EQ(p.State(web.Url("/other/ext.htm")) == c.ext ||
+                  (c.ext == PageState::None && p.State(web.Url("/other/ext.htm")) == PageState::Substitute),
+              true)
+        << label << " state " << int(p.State(web.Url("/other/ext.htm")));
+    EXPECT_LE(web.Requests("/other/ext.htm"), c.extRequests) << label;
+    EXPECT_EQ(web.Requests("/other/ext2.htm"), 0) << label;
+  }
+}
+
+TEST(CrawlIntegrationTest, DepthLimits) {
+  struct Case {
+    int32_t depth;
+    int deep1, deep2;
+  } cases[] = {{1, 0, 0}, {2, 1, 0}, {3, 1, 1}};
+  for (const Case& c : cases) {
+    FixtureSite web;
+    Project p;
+    DResearch* r = p.Add(web.Url("/site/index.htm"));
+    p.Run(*r, DepthMode::Limit, c.depth);
+    EXPECT_EQ(web.Requests("/site/index.htm"), 1) << c.depth;
+    EXPECT_EQ(web.Requests("/site/img.gif"), 1) << c.depth;  // embedded files at any depth
+    EXPECT_EQ(web.Requests("/site/deep1.htm"), c.deep1) << c.depth;
+    EXPECT_EQ(web.Requests("/site/deep2.htm"), c.deep2) << c.depth;
+  }
+}
+
+// Every href and src of the HTML files under dir that is not an online
+// address names an existing file. Returns the broken ones.
+std::vector<std::string> BrokenLocalLinks(const std::string& dir, int& checked) {
+  std::vector<std::string> broken;
+  const std::regex attr("(?:href|src)\\s*=\\s*\"([^\"]*)\"", std::regex::icase);
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string ext = entry.path().extension().string();
+    if (ext != ".htm" && ext != ".html") continue;
+    std::string text;
+    ReadWholeFile(entry.path().string(), text);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), attr); it != std::sregex_iterator(); ++it) {
+      std::string link = (*it)[1];
+      if (link.empty() || link[0] == '#' || link.find("://") != std::string::npos ||
+          link.rfind("mailto:", 0) == 0 || link.rfind("javascript:", 0) == 0)
+        continue;
+      link = link.substr(0, link.find('#'));
+      for (char& ch : link)
+        if (ch == '\\') ch = '/';
+      fs::path target = entry.path().parent_path() / link;
+      if (fs::is_directory(target)) target /= "_index.htm";
+      ++checked;
+      if (!fs::exists(target)) broken.push_back(entry.path().string() + " -> " + (*it)[1].str());
+    }
+  }
+  return broken;
+}
+
+TEST(CrawlIntegrationTest, MirrorLeavesACompleteCopyAndTheMap) {
+  FixtureSite web;
+  const std::string dir = MakeTempDir() + "/mirror";
+  char* buf = nullptr;
+  size_t len = 0;
+  FILE* out = open_memstream(&buf, &len);
+  const int rc = RunCli({"mirror", web.Url("/site/index.htm"), dir}, out, stderr, false);
+  std::fclose(out);
+  const std::string summary(buf, len);
+  free(buf);
+  EXPECT_EQ(rc, kCliPagesFailed) << summary;  // missing.htm failed
+  EXPECT_NE(summary.find("1 fehlend"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("Seiten gespeichert"), std::string::npos) << summary;
+
+  int checked = 0;
+  const auto broken = BrokenLocalLinks(dir, checked);
+  EXPECT_TRUE(broken.empty()) << broken.size() << " broken, first: " << (broken.empty() ? "" : broken[0]);
+  EXPECT_GT(checked, 20);
+
+  // The map: the overview and the research page list the tree.
+  std::string overview, research;
+  EXPECT_TRUE(ReadWholeFile(dir + "/mirror.htm", overview));
+  bool found = false;
+  for (const auto& entry : fs::directory_iterator(dir + "/mirror")) {
+    if (entry.path().filename().string().rfind("p", 0) == 0) {
+      ReadWholeFile(entry.path().string(), research);
+      found = true;
+    }
+  }
+  ASSERT_TRUE(found);
+  for (const char* page : {"two.htm", "new.htm", "inner.htm", "deep3.htm", "frames.htm"})
+    EXPECT_NE(research.find(page), std::string::npos) << page;
+  EXPECT_EQ(web.Requests("/site/shared.htm"), 1);
+  fs::remove_all(fs::path(dir).parent_path());
+}
+
+TEST(CrawlIntegrationTest, MirrorWithDepthAndBadArguments) {
+  FixtureSite web;
+  const std::string dir = MakeTempDir();
+  FILE* devnull = std::fopen("/dev/null", "w");
+  EXPECT_EQ(RunCli({"mirror", web.Url("/site/two.htm"), dir + "/m", "--depth", "1"}, devnull, devnull, false),
+            kCliOk);
+  EXPECT_EQ(web.Requests("/site/shared.htm"), 0);
+  struct Case {
+    std::vector<std::string> args;
+  } bad[] = {
+      {{"mirror"}},
+      {{"mirror", "http://x/"}},
+      {{"mirror", "http://x/", dir + "/m", "--depth"}},
+      {{"mirror", "http://x/", dir + "/m", "--depth", "-3"}},
+      {{"mirror", "http://x/", dir + "/m", "--bogus"}},
+      {{"crawl", dir + "/m", "http://x/", "--mode", "7"}},
+      {{"frobnicate"}},
+  };
+  for (const Case& c : bad) {
+    std::string line;
+    for (const auto& a : c.args) line += a + " ";
+    EXPECT_EQ(RunCli(c.args, devnull, devnull, false), kCliBadArguments) << line;
+  }
+  EXPECT_EQ(RunCli({"help"}, devnull, devnull, false), kCliOk);
+  std::fclose(devnull);
+  fs::remove_all(dir);
+}
+
+}  // namespace
