@@ -155,6 +155,8 @@ int32_t DDownloadJob::StepProgress() {
   if (stopped_ || Cancelled()) {
     ClearContentFlag(crawl_.doc, currentPage_);
     transfer_->Abort();
+    // The transfer ended early: a failure, whatever step it was in.
+    if (transfer_->Status() != TransferStatus::Complete) transfer_->SetStatus(TransferStatus::Failed);
     return kStepAgain;
   }
   const TransferStatus status = transfer_->Status();

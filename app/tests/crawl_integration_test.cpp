@@ -10,6 +10,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "app/cli.h"
 #include "app/site_crawl.h"
@@ -66,6 +67,10 @@ class FixtureSite {
     Page("/other/ext.htm", "<html><body>Ext <a href=\"ext2.htm\">2</a></body></html>");
     Page("/other/ext2.htm", "<html><body>Ext2</body></html>");
     Page("/site/img.gif", std::string("GIF89a\x01\x00\x01\x00", 10), "image/gif");
+    server_.Server().Get("/slow/page.htm", [](const httplib::Request&, httplib::Response& res) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      res.set_content("<html><body>late</body></html>", "text/html");
+    });
     Redirect("/site/old.htm", "/site/new.htm", 301);
     Redirect("/site/moved.htm", "/site/two.htm", 301);
     Redirect("/site/dir", "/site/dir/", 302);
@@ -253,6 +258,27 @@ TEST(CrawlIntegrationTest, DepthLimits) {
     EXPECT_EQ(web.Requests("/site/deep1.htm"), c.deep1) << c.depth;
     EXPECT_EQ(web.Requests("/site/deep2.htm"), c.deep2) << c.depth;
   }
+}
+
+TEST(CrawlIntegrationTest, TimeLimitStopsABlockedTransfer) {
+  FixtureSite web;
+  Project p;
+  DResearch* r = p.Add(web.Url("/slow/page.htm"));
+  CrawlRunOptions o;
+  o.depthMode = DepthMode::NoLimit;
+  p.crawl.StartRun(*r, o);
+  const auto begin = std::chrono::steady_clock::now();
+  EXPECT_FALSE(p.crawl.RunUntilIdle(begin + std::chrono::milliseconds(200)));
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(1400));
+  EXPECT_EQ(p.queue.Count(), 0);
+  EXPECT_EQ(p.crawl.progress.running, 0);
+  EXPECT_EQ(p.crawl.progress.stopped, 0);
+  EXPECT_EQ(p.queue.Pool().MaxThreads(), 4);
+  // The stopped page keeps no content and gets the aborted page.
+  EXPECT_EQ(p.State(web.Url("/slow/page.htm")), PageState::Missing);
+  std::string text;
+  ReadWholeFile(p.doc.LocalFileName(p.doc.Find(web.Url("/slow/page.htm"))).str(), text);
+  EXPECT_NE(text.find("Download Aborted"), std::string::npos) << text;
 }
 
 // Every href and src of the HTML files under dir that is not an online
