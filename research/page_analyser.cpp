@@ -133,6 +133,7 @@ bool PageAnalyser::AnalysePage(int32_t page, std::string_view content, DString* 
   base_.Parse(p->url.view());
   base_.BuildFull();
   onlineByKey_.clear();
+  asked_.clear();
 
   input_ = content;
   SetInput(content);
@@ -329,7 +330,9 @@ AnalysedLink PageAnalyser::RewriteLink(DString& text, LinkType type) {
   // Without a copy only the page matters.
   if (!out_) return r;
   const int32_t target = doc_.pages.Page(r.page)->redirect >= 0 ? doc_.pages.FinalPage(r.page) : r.page;
-  if (type == LinkType::Hyperlink && hooks_) hooks_->NeedLocalFile(target);
+  // Each file once per page; the page's own file is being written.
+  if (type == LinkType::Hyperlink && hooks_ && target != page_ && asked_.insert(target).second)
+    hooks_->NeedLocalFile(target);
   DString local = RelativePath(OwnLocalPath().view(), doc_.pages.Page(target)->localPath.view());
   local.Append(link_.Anchor.view());
   text = std::move(local);

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/dstring.h"
@@ -32,8 +33,9 @@ class DPage;
 class PageAnalyserHooks {
  public:
   virtual ~PageAnalyserHooks() = default;
-  // A hyperlink of a written copy now points at the local file of page:
-  // write a substitute page there when it has no file yet.
+  // A hyperlink of a written copy now points at the local file of page
+  // (asked once per analysed page, never for the page itself): write a
+  // substitute page there when it has no file yet.
   virtual void NeedLocalFile(int32_t /*page*/) {}
   // Appends the research banner of node to a copy whose local path (relative
   // to the project folder) is fromLocal.
@@ -113,7 +115,8 @@ class PageAnalyser : public HtmlEventParser {
   DString* out_ = nullptr;
   const DLinkNode* node_ = nullptr;
   bool bannerWritten_ = false;
-  std::unordered_map<std::string, bool> onlineByKey_;  // StaysOnline by server key, for one page
+  std::unordered_map<std::string, bool> onlineByKey_;
+  std::unordered_set<int32_t> asked_;  // pages whose local file was asked for, for one page  // StaysOnline by server key, for one page
   std::string_view input_;
   bool hasCr_ = false;
   size_t spanFrom_ = 0;  // input bytes copied but not yet written

@@ -129,9 +129,39 @@ TEST(PageAnalyser, FixtureHomePageLinksAndCopy) {
   // Substitute pages are asked for the hyperlinks that point into the copy.
   std::vector<std::string> needed;
   for (int32_t n : p.hooks.needed) needed.push_back(p.Url(n).str());
-  EXPECT_EQ(needed, (std::vector<std::string>{"http://h/site/a/one.htm", "http://h/site/a/one.htm",
-                                              "http://h/site/two.htm", "http://h/site/a/one.htm",
-                                              "http://h/site/two.htm"}));
+  EXPECT_EQ(needed, (std::vector<std::string>{"http://h/site/a/one.htm", "http://h/site/two.htm"}));
+}
+
+TEST(PageAnalyser, RelativeLinksBetweenLocalFiles) {
+  struct Case {
+    const char* page;
+    const char* href;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"http://h/site/b/x.htm", "../c/y.htm", "../c\\y.htm"},
+      {"http://h/site/b/x.htm", "x.htm", "x.htm"},  // to itself: its bare name
+      {"http://h/site/b/x.htm", "x.htm#part", "x.htm#part"},
+      {"http://h/site/b/x.htm", "/", "../../_index.htm"},
+      {"http://h/site/b/x.htm", "./", "_index.htm"},
+      {"http://h/site/b/x.htm", "_index.htm", "_index.htm"},
+      {"http://h/site/b/x.htm", "sub/a.asp?q=1", "sub\\a.asp"},  // the first query takes number 0
+      {"http://h/site/b/x.htm", "?page=2", "x_1.htm"},
+      {"http://h/site/b/x.htm", "http://h:8080/site/p.htm", "../../../h_8080\\site\\p.htm"},
+      {"file:///C:/docs/a/x.htm", "../b/y.htm", "../b\\y.htm"},
+  };
+  for (const Case& c : cases) {
+    Project p;
+    p.doc.linkMode = 1;
+    std::string text = std::string("<html><a href=\"") + c.href + "\">x</a>";
+    p.Analyse(c.page, text);
+    EXPECT_TRUE(p.CopyHas(std::string("<a href=\"") + c.written + "\">")) << c.page << " " << c.href << "\n"
+                                                                          << p.copy.str();
+  }
+  // The page's own file is never asked for.
+  Project p;
+  p.Analyse("http://h/site/s.htm", "<html><a href=s.htm>me</a><a href=\"#x\">x</a>");
+  EXPECT_TRUE(p.hooks.needed.empty());
 }
 
 TEST(PageAnalyser, CopyWithoutRewritesIsUnchanged) {

@@ -76,6 +76,14 @@ TEST(NodeForAddress, Addresses) {
   Project q;
   q.doc.SetPath("/home/u/my work/proj.orx");
   EXPECT_EQ(NodeForAddress(q.doc, "file:///home/u/my%20work/http/h/site/index.htm"), q.a);
+
+  // A project folder given as a Windows path.
+  Project w;
+  w.doc.folderMode = 1;
+  w.doc.folderText = DString("C:\\Work\\proj");
+  EXPECT_EQ(NodeForAddress(w.doc, "file:///C:/Work/proj/http/h/site/index.htm"), w.a);
+  EXPECT_EQ(NodeForAddress(w.doc, "C:\\work\\PROJ\\http\\h\\site\\index.htm"), w.a);
+  EXPECT_EQ(NodeForAddress(w.doc, "file:///D:/Work/proj/http/h/site/index.htm"), nullptr);
 }
 
 TEST(OpenNode, MarksVisitedAndShowsTheFinalPage) {
