@@ -182,14 +182,10 @@ int32_t DDownloadJob::StepProgress() {
           return kStepAgain;
         }
         FollowRedirect(target.view());
-        if (currentPage_ == before) {
-          // A redirect to the page itself: nothing more to read.
-          transfer_->SetStatus(TransferStatus::Failed);
-          transfer_->Close();
-          return kStepAgain;
-        }
+        // A redirect to the same page under another spelling (the page
+        // table ignores letter case) asks for the address as given.
         const DPage* p = crawl_.doc.pages.Page(currentPage_);
-        transfer_->SetAddress(p ? p->url.view() : target.view());
+        transfer_->SetAddress(currentPage_ == before || !p ? target.view() : p->url.view());
         crawl_.progress.SetColumnText(listRow_, 1, kMsgListRedirect);
         Phase = 0;
         NextPhase = 1;

@@ -162,6 +162,17 @@ TEST(DownloadJobTest, RedirectLoopBackToTheFirstPageEnds) {
   EXPECT_EQ(b.site.Count("missing"), 1);
 }
 
+TEST(DownloadJobTest, RedirectToAnotherSpellingOfThePageAsksForIt) {
+  CrawlBench b;
+  b.web.Redirect("http://h/Page.htm", "http://h/page.htm");
+  b.web.Add("http://h/page.htm", "page");
+  DResearch* r = b.AddResearch("http://h/Page.htm");
+  b.Run(*r);
+  EXPECT_EQ(b.web.requests["http://h/page.htm"], 1);
+  EXPECT_EQ(b.site.Count("store"), 1);
+  EXPECT_EQ(b.site.Count("missing"), 0);
+}
+
 TEST(DownloadJobTest, NotFoundGivesAMissingPage) {
   CrawlBench b;
   b.web.Add("http://h/", "<a href=\"gone.htm\">g</a>");
