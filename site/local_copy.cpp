@@ -48,13 +48,13 @@ bool StoreEmbeddedFile(const SiteContext& site, int32_t page, std::string_view b
 }
 
 bool StoreFetchedPage(const SiteContext& site, int32_t page, std::string_view bytes, const DLinkNode* node,
-                      const StoreSwitches& switches) {
+                      const StoreSwitches& switches, const EntityResolver* entities) {
   DPage* p = site.doc.pages.Page(page);
   if (!p) return false;
   const bool html = IsHtmlCategory(p->category);
   if (!switches.storePages) {
     if (html) {
-      PageAnalyser analyser(site.doc);
+      PageAnalyser analyser(site.doc, nullptr, entities);
       analyser.AnalysePage(page, bytes, nullptr, node);
     }
     return p->content != nullptr;
@@ -65,7 +65,7 @@ bool StoreFetchedPage(const SiteContext& site, int32_t page, std::string_view by
   }
 
   SiteAnalyserHooks hooks(site, switches.writePlaceholders);
-  PageAnalyser analyser(site.doc, &hooks);
+  PageAnalyser analyser(site.doc, &hooks, entities);
   DString file = PrepareFile(site, page);
   DByteStream stream;
   if (file.IsEmpty() || !stream.OpenWrite(file.view())) {

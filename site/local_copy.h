@@ -39,9 +39,11 @@ class SiteAnalyserHooks : public PageAnalyserHooks {
 // it is not HTML; analysed without a copy when its file cannot be written);
 // any other category is written unchanged. When pages are not stored, a page
 // of category 0 or 1 is analysed without a copy. node: the research node
-// whose banner the copy carries. True when the page has content afterwards.
+// whose banner the copy carries; entities: the names of character
+// references in titles (none decoded without it). True when the page has
+// content afterwards.
 bool StoreFetchedPage(const SiteContext& site, int32_t page, std::string_view bytes, const DLinkNode* node,
-                      const StoreSwitches& switches);
+                      const StoreSwitches& switches, const EntityResolver* entities = nullptr);
 
 // An embedded file: written unchanged, with its folders and file time.
 bool StoreEmbeddedFile(const SiteContext& site, int32_t page, std::string_view bytes);
