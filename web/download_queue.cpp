@@ -101,7 +101,11 @@ void DownloadQueue::Finish(JobRunner* runner) {
   QueuedJob* job = runner->Job;
   delete runner;
   auto index = static_cast<size_t>(job->QueueIndex);
-  if (index >= jobs_.size() || jobs_[index].get() != job) return;
+  if (index >= jobs_.size() || jobs_[index].get() != job) {
+    auto it = std::find_if(jobs_.begin(), jobs_.end(), [job](const auto& p) { return p.get() == job; });
+    if (it == jobs_.end()) return;
+    index = static_cast<size_t>(it - jobs_.begin());
+  }
   jobs_.erase(jobs_.begin() + static_cast<std::ptrdiff_t>(index));
   for (size_t i = index; i < jobs_.size(); ++i) jobs_[i]->QueueIndex = static_cast<int32_t>(i);
 }
