@@ -19,6 +19,7 @@
 #include "site/site_events.h"
 #include "site/site_messages.h"
 #include "web/download_queue.h"
+#include "web/url.h"
 
 namespace {
 
@@ -286,5 +287,9 @@ int RunCli(const std::vector<std::string>& args, FILE* out, FILE* err, bool live
     o.url = positional[1];
   }
   if (o.url.empty()) return Bad(err, "Die Startadresse ist leer.");
+  Url start;
+  start.Parse(o.url);
+  if (start.Kind != UrlKind::Relative && start.Kind != UrlKind::Http && start.Kind != UrlKind::File)
+    return Bad(err, "Die Startadresse '" + o.url + "' ist keine http- oder Datei-Adresse.");
   return RunProject(o, out, err, live);
 }

@@ -362,6 +362,8 @@ TEST(CrawlIntegrationTest, MirrorWithDepthAndBadArguments) {
       {{"mirror", "http://x/", dir + "/m", "--bogus"}},
       {{"crawl", dir + "/m", "http://x/", "--mode", "7"}},
       {{"frobnicate"}},
+      {{"mirror", "mailto:a@b.c", dir + "/m"}},
+      {{"crawl", dir + "/m", "javascript:void(0)"}},
   };
   for (const Case& c : bad) {
     std::string line;
@@ -370,6 +372,33 @@ TEST(CrawlIntegrationTest, MirrorWithDepthAndBadArguments) {
   }
   EXPECT_EQ(RunCli({"help"}, devnull, devnull, false), kCliOk);
   std::fclose(devnull);
+  fs::remove_all(dir);
+}
+
+TEST(CrawlIntegrationTest, CrawlListsTheTreeWithPageStates) {
+  FixtureSite web;
+  const std::string dir = MakeTempDir();
+  char* buf = nullptr;
+  size_t len = 0;
+  FILE* out = open_memstream(&buf, &len);
+  const int rc = RunCli({"crawl", dir + "/p", web.Url("/site/two.htm"), "--depth", "2", "--tree"}, out, stderr,
+                        false);
+  std::fclose(out);
+  const std::string text(buf, len);
+  free(buf);
+  EXPECT_EQ(rc, kCliOk) << text;
+  EXPECT_NE(text.find("Recherche "), std::string::npos) << text;
+  EXPECT_NE(text.find("/site/two.htm (gespeichert)"), std::string::npos) << text;
+  EXPECT_NE(text.find("/site/shared.htm (gespeichert)"), std::string::npos) << text;
+  EXPECT_TRUE(fs::exists(dir + "/p/p.htm"));
+
+  // Without storing, nothing of the site is written, and no map.
+  out = std::fopen("/dev/null", "w");
+  EXPECT_EQ(RunCli({"crawl", dir + "/q", web.Url("/site/two.htm"), "--no-store", "--no-map"}, out, out, false),
+            kCliOk);
+  std::fclose(out);
+  EXPECT_FALSE(fs::exists(dir + "/q/http"));
+  EXPECT_FALSE(fs::exists(dir + "/q/q.htm"));
   fs::remove_all(dir);
 }
 
