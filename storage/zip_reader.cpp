@@ -42,12 +42,12 @@ bool ZipReader::Next() { return unz_ && unzGoToNextFile(unz_) == UNZ_OK; }
 
 bool ZipReader::Current(ZipEntryInfo& out) {
   if (!unz_) return false;
-  unz_file_info info{};
+  unz_file_info64 info{};
   // Once for the sizes, once more with a buffer for the name.
-  if (unzGetCurrentFileInfo(unz_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+  if (unzGetCurrentFileInfo64(unz_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
   std::vector<char> name(info.size_filename + 1, '\0');
   std::vector<char> comment(info.size_file_comment + 1, '\0');
-  if (unzGetCurrentFileInfo(unz_, &info, name.data(), uLong(name.size()), nullptr, 0, comment.data(),
+  if (unzGetCurrentFileInfo64(unz_, &info, name.data(), uLong(name.size()), nullptr, 0, comment.data(),
                             uLong(comment.size())) != UNZ_OK)
     return false;
   out.name.assign(name.data(), info.size_filename);
@@ -73,8 +73,8 @@ bool ZipReader::Current(ZipEntryInfo& out) {
 
 bool ZipReader::ReadCurrent(const std::function<bool(std::string_view)>& sink) {
   if (!unz_) return false;
-  unz_file_info info{};
-  if (unzGetCurrentFileInfo(unz_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+  unz_file_info64 info{};
+  if (unzGetCurrentFileInfo64(unz_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
   if (unzOpenCurrentFile(unz_) != UNZ_OK) return false;
   std::vector<char> piece(kPieceSize);
   bool ok = true;

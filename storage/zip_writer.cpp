@@ -35,9 +35,12 @@ bool ZipWriter::AddEntry(std::string_view name, std::string_view bytes, int64_t 
   }
   std::string entryName = ZipEntryName(name);
   std::string commentText(comment);
-  if (zipOpenNewFileInZip(zip_, entryName.c_str(), &info, nullptr, 0, nullptr, 0,
-                          commentText.empty() ? nullptr : commentText.c_str(), Z_DEFLATED,
-                          Z_DEFAULT_COMPRESSION) != ZIP_OK)
+  // Entries of 4 GB and more need the ZIP64 fields; smaller ones are written
+  // in the plain form every reader knows.
+  const int zip64 = bytes.size() >= 0xFFFFFFFFu ? 1 : 0;
+  if (zipOpenNewFileInZip64(zip_, entryName.c_str(), &info, nullptr, 0, nullptr, 0,
+                            commentText.empty() ? nullptr : commentText.c_str(), Z_DEFLATED,
+                            Z_DEFAULT_COMPRESSION, zip64) != ZIP_OK)
     return false;
   bool ok = true;
   // Written whole; pieces only because the length parameter is 32 bits.
