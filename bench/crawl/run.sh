@@ -1,0 +1,249 @@
+#!/usr/bin/env bash
+# Crawl benchmark: generates a site of N linked pages, serves it from nginx on
+# 127.0.0.1, mirrors it with orvalis-cli, wget and httrack (each where
+# available) and prints one table with speed, CPU time, peak memory and the
+# broken local links of each copy.
+#
+#   bench/crawl/run.sh [N]        N pages, default 2000
+#
+# Environment:
+#   ORVALIS_CLI=path     the orvalis-cli to use (default: the first of
+#                        build-bench/bin, build-release/bin, build/bin that
+#                        knows the mirror command)
+#   BENCH_TIMEOUT=s      longest time one tool may run (default 1800)
+#   BENCH_KEEP=1         keep the site, the copies and the logs (the folder
+#                        is printed at the end)
+#   BENCH_TOOLS="..."    which tools to run (default "orvalis wget httrack")
+#   HTTRACK_OPTS="..."   extra httrack options (default "-%c0 -A0
+#                        --disable-security-limits": no limit on connections
+#                        per second and transfer rate, as the server is local)
+#   BENCH_LIST=n         print the first n broken links of each copy
+set -u
+
+N=${1:-2000}
+case "$N" in
+  '' | *[!0-9]*) echo "usage: $0 [N]   (N: number of pages, default 2000)" >&2; exit 2 ;;
+esac
+HERE=$(cd "$(dirname "$0")" && pwd)
+REPO=$(cd "$HERE/../.." && pwd)
+TIMEOUT=${BENCH_TIMEOUT:-1800}
+TOOLS=${BENCH_TOOLS:-orvalis wget httrack}
+LIST=${BENCH_LIST:-0}
+HTTRACK_OPTS=${HTTRACK_OPTS-"-%c0 -A0 --disable-security-limits"}
+
+say() { echo "crawl-bench: $*" >&2; }
+
+as_root() {
+  if [ "$(id -u)" = 0 ]; then "$@"
+  elif command -v sudo >/dev/null 2>&1; then sudo "$@"
+  else return 1
+  fi
+}
+
+find_nginx() {
+  command -v nginx 2>/dev/null || { [ -x /usr/sbin/nginx ] && echo /usr/sbin/nginx; }
+}
+
+# Installs each missing Debian package on its own, so that one that cannot be
+# installed does not keep the others out. apt's package lists are refreshed
+# once, only when an install fails.
+install_missing() {
+  local want=() updated=0 p
+  [ -n "$(find_nginx)" ] || want+=(nginx)
+  command -v wget >/dev/null 2>&1 || want+=(wget)
+  command -v httrack >/dev/null 2>&1 || want+=(httrack)
+  [ -x /usr/bin/time ] || want+=(time)
+  [ ${#want[@]} -eq 0 ] && return 0
+  command -v apt-get >/dev/null 2>&1 || { say "no apt-get; missing: ${want[*]}"; return 0; }
+  for p in "${want[@]}"; do
+    say "installing $p"
+    if ! as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$p" >/dev/null 2>&1; then
+      if [ $updated = 0 ]; then
+        updated=1
+        as_root apt-get update -q >/dev/null 2>&1
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$p" >/dev/null 2>&1 ||
+          say "could not install $p, going on without it"
+      else
+        say "could not install $p, going on without it"
+      fi
+    fi
+  done
+}
+
+# The orvalis-cli to measure, or nothing when none with a mirror command exists.
+find_cli() {
+  local c
+  for c in ${ORVALIS_CLI:-} "$REPO/build-bench/bin/orvalis-cli" "$REPO/build-release/bin/orvalis-cli" \
+           "$REPO/build/bin/orvalis-cli"; do
+    if [ -x "$c" ] && "$c" help 2>&1 | grep -q '^ *mirror '; then
+      echo "$c"
+      return 0
+    fi
+  done
+  return 1
+}
+
+install_missing
+NGINX=$(find_nginx)
+[ -n "$NGINX" ] || { say "nginx is not installed and could not be installed"; exit 1; }
+[ -x /usr/bin/time ] || { say "/usr/bin/time is not installed and could not be installed"; exit 1; }
+command -v python3 >/dev/null 2>&1 || { say "python3 is needed"; exit 1; }
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/orvalis-crawl.XXXXXX")
+# nginx workers may run as another user: they must be able to read the site.
+chmod 755 "$WORK"
+NGINX_PID=
+cleanup() {
+  if [ -n "$NGINX_PID" ]; then
+    kill "$NGINX_PID" 2>/dev/null
+    wait "$NGINX_PID" 2>/dev/null
+    NGINX_PID=
+  fi
+  if [ "${BENCH_KEEP:-0}" = 1 ]; then
+    say "kept $WORK"
+  else
+    rm -rf "$WORK"
+  fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+BASE="http://127.0.0.1:$PORT"
+
+SITE_INFO=$(python3 "$HERE/gen_site.py" "$WORK/site" --pages "$N" --base "$BASE") || { say "site generator failed"; exit 1; }
+
+# nginx with a configuration, pid file, logs and temp folders of its own.
+mkdir -p "$WORK/nginx/logs" "$WORK/nginx/tmp"
+cat > "$WORK/nginx/nginx.conf" <<EOF
+worker_processes 1;
+daemon off;
+pid $WORK/nginx/nginx.pid;
+error_log $WORK/nginx/logs/error.log warn;
+events { worker_connections 512; }
+http {
+  types {
+    text/html html htm;
+    text/css css;
+    image/gif gif;
+    image/png png;
+  }
+  default_type application/octet-stream;
+  log_format bench '\$msec \$status \$request_filename \$request_uri \$body_bytes_sent "\$sent_http_content_type"';
+  access_log $WORK/nginx/logs/access.log bench;
+  client_body_temp_path $WORK/nginx/tmp/body;
+  proxy_temp_path $WORK/nginx/tmp/proxy;
+  fastcgi_temp_path $WORK/nginx/tmp/fastcgi;
+  uwsgi_temp_path $WORK/nginx/tmp/uwsgi;
+  scgi_temp_path $WORK/nginx/tmp/scgi;
+  keepalive_requests 100000;
+  server {
+    listen 127.0.0.1:$PORT;
+    server_name localhost;
+    root $WORK/site;
+    index index.html;
+    # Query pages: list.php?page=K is the static file list-page-K.html;
+    # other query arguments are ignored.
+    location = /catalog/list.php {
+      try_files /catalog/list-page-\$arg_page.html =404;
+    }
+    location / { }
+  }
+}
+EOF
+"$NGINX" -p "$WORK/nginx" -c "$WORK/nginx/nginx.conf" -e "$WORK/nginx/logs/error.log" &
+NGINX_PID=$!
+if ! python3 - "$BASE/index.html" <<'EOF'
+import sys, time, urllib.request
+for _ in range(100):
+    try:
+        urllib.request.urlopen(sys.argv[1], timeout=1).read()
+        sys.exit(0)
+    except Exception:
+        time.sleep(0.1)
+sys.exit(1)
+EOF
+then
+  say "nginx did not start:"
+  cat "$WORK/nginx/logs/error.log" >&2
+  exit 1
+fi
+
+ACCESS=$WORK/nginx/logs/access.log
+ROWS=()
+
+row() {  # one line of the table
+  ROWS+=("$(printf '%-12s %5s %6s %6s %8s %8s %7s %8s %7s %7s' "$@")")
+}
+
+# run_tool NAME COMMAND...: runs one mirror into $WORK/NAME and adds its row.
+run_tool() {
+  local name=$1; shift
+  local dir=$WORK/$name before after rc t wall user sys kb pages reqs check
+  before=$(wc -l < "$ACCESS")
+  say "mirroring with $name"
+  ( cd "$WORK/$name" && /usr/bin/time -f '%e %U %S %M' -o "$WORK/$name.time" \
+      timeout "$TIMEOUT" "$@" > "$WORK/$name.log" 2>&1 )
+  rc=$?
+  after=$(wc -l < "$ACCESS")
+  sed -n "$((before + 1)),${after}p" "$ACCESS" > "$WORK/$name.access"
+  # The last line: GNU time writes "Command exited with non-zero status" first.
+  t=$(tail -n 1 "$WORK/$name.time")
+  read -r wall user sys kb <<< "$t"
+  reqs=$((after - before))
+  pages=$(awk '$2 == 200 && /"text\/html/ { print $3 }' "$WORK/$name.access" | sort -u | wc -l)
+  check=$(python3 "$HERE/check_links.py" "$dir" --list "$LIST")
+  if [ "$LIST" -gt 0 ]; then
+    echo "$name:" >&2
+    grep '^  broken:' <<< "$check" >&2
+  fi
+  check=$(tail -n 1 <<< "$check")
+  local links=${check#*links=}; links=${links%% *}
+  local broken=${check##*broken=}
+  [ "$rc" = 124 ] && rc="time"
+  row "$name" "$rc" "$pages" "$reqs" "$wall" \
+      "$(awk -v p="$pages" -v w="$wall" 'BEGIN { printf "%.1f", (w > 0 ? p / w : 0) }')" \
+      "$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')" \
+      "$(awk -v k="$kb" 'BEGIN { printf "%.1f", k / 1024 }')" \
+      "$links" "$broken"
+}
+
+not_available() {
+  ROWS+=("$(printf '%-12s not available (%s)' "$1" "$2")")
+}
+
+for tool in $TOOLS; do
+  case "$tool" in
+    orvalis)
+      if CLI=$(find_cli); then
+        mkdir -p "$WORK/orvalis-cli"
+        run_tool orvalis-cli "$CLI" mirror "$BASE/" "$WORK/orvalis-cli"
+      else
+        not_available orvalis-cli "no orvalis-cli with a mirror command; build it or set ORVALIS_CLI"
+      fi ;;
+    wget)
+      if command -v wget >/dev/null 2>&1; then
+        mkdir -p "$WORK/wget"
+        run_tool wget wget --mirror --convert-links --page-requisites --no-parent -nv -P "$WORK/wget" "$BASE/"
+      else
+        not_available wget "not installed"
+      fi ;;
+    httrack)
+      if command -v httrack >/dev/null 2>&1; then
+        mkdir -p "$WORK/httrack"
+        # shellcheck disable=SC2086
+        run_tool httrack httrack "$BASE/" -O "$WORK/httrack" -q $HTTRACK_OPTS
+      else
+        not_available httrack "not installed"
+      fi ;;
+    *) say "unknown tool $tool" ;;
+  esac
+done
+
+echo
+echo "site: $SITE_INFO (served by nginx at $BASE)"
+printf '%-12s %5s %6s %6s %8s %8s %7s %8s %7s %7s\n' \
+  tool exit pages reqs wall_s pages/s cpu_s peak_MB links broken
+for r in "${ROWS[@]}"; do
+  echo "$r"
+done
