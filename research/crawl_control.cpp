@@ -119,7 +119,10 @@ DLinkNode* DCrawl::StartResearch(DResearch& research) {
   Url u;
   u.Parse(text.view());
   if (u.Kind == UrlKind::Relative || u.Kind == UrlKind::None) {
-    text = DString("http://") + text.view();
+    // A typed address without scheme is an http address; a path from the
+    // root of the file system is a local file.
+    const bool posixPath = text.StartsWith("/") && !text.StartsWith("//");
+    text = DString(posixPath ? "file://" : "http://") + text.view();
     u.Parse(text.view());
   }
   if (IsFollowable(u.Kind)) u.BuildFull();

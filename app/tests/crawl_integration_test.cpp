@@ -375,6 +375,26 @@ TEST(CrawlIntegrationTest, MirrorWithDepthAndBadArguments) {
   fs::remove_all(dir);
 }
 
+TEST(CrawlIntegrationTest, LocalFilesAreCrawledLikeAServer) {
+  const std::string dir = MakeTempDir();
+  fs::create_directories(dir + "/src/sub");
+  std::ofstream(dir + "/src/index.htm") << "<html><a href=\"sub/b.htm\">b</a><a href=\"gone.htm\">g</a>"
+                                           "<img src=\"p.gif\"></html>";
+  std::ofstream(dir + "/src/sub/b.htm") << "<html><body>b</body></html>";
+  std::ofstream(dir + "/src/p.gif") << "GIF89a";
+  Project p;
+  DResearch* r = p.Add(dir + "/src/index.htm");  // a path from the root: a local file
+  p.Run(*r);
+  EXPECT_EQ(p.Tree(*r), (std::vector<std::string>{"file://" + dir + "/src/index.htm", "file://" + dir + "/src/sub/b.htm",
+                                                  "file://" + dir + "/src/gone.htm"}));
+  EXPECT_EQ(p.State("file://" + dir + "/src/sub/b.htm"), PageState::Page);
+  EXPECT_EQ(p.State("file://" + dir + "/src/gone.htm"), PageState::Missing);
+  std::string gif;
+  EXPECT_TRUE(ReadWholeFile(p.doc.LocalFileName(p.doc.Find("file://" + dir + "/src/p.gif")).str(), gif));
+  EXPECT_EQ(gif, "GIF89a");
+  fs::remove_all(dir);
+}
+
 TEST(CrawlIntegrationTest, CrawlListsTheTreeWithPageStates) {
   FixtureSite web;
   const std::string dir = MakeTempDir();
