@@ -118,7 +118,7 @@ class Site:
             pages.append(path)
 
         self.write_static()
-        self.write_index(folders, per_folder, catalog_pages)
+        self.write_index(folders)
         self.write_frames(pages)
         self.write_catalog(pages, catalog_pages)
         self.write_content(pages, folders, per_folder, catalog_pages)
@@ -139,7 +139,7 @@ class Site:
                   "<p>About this site.</p>\n<p><a href=\"../\">Start</a> "
                   "<a href=\"/catalog/\">Catalog</a></p>")
 
-    def write_index(self, folders, per_folder, catalog_pages):
+    def write_index(self, folders):
         lines = ["<ul class=\"nav\">"]
         top = [f for f in folders if f.count("/") == 2]
         for f in top:

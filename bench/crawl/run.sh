@@ -185,6 +185,7 @@ run_tool() {
   ( cd "$WORK/$name" && /usr/bin/time -f '%e %U %S %M' -o "$WORK/$name.time" \
       timeout "$TIMEOUT" "$@" > "$WORK/$name.log" 2>&1 )
   rc=$?
+  sleep 0.2  # nginx logs a request just after answering it
   after=$(wc -l < "$ACCESS")
   sed -n "$((before + 1)),${after}p" "$ACCESS" > "$WORK/$name.access"
   # The last line: GNU time writes "Command exited with non-zero status" first.
