@@ -37,6 +37,8 @@ void CrawlProgress::SetColumnText(int32_t row, int32_t column, int32_t message) 
 }
 
 void CrawlProgress::MarkRow(int32_t row, int64_t totalLength) {
+  if (row < 0 || size_t(row) >= rows_.size()) return;
+  rows_[size_t(row)].total = totalLength;
   SetColumnText(row, 1, kMsgListMarked);
   if (totalLength == -1) {
     SetColumnText(row, 2, kMsgListNoLength);
@@ -67,7 +69,9 @@ void CrawlProgress::Tick(int64_t nowMs) {
     r.columns[3] = secs;
     const TransferStatus s = r.transfer->Status();
     if (s == TransferStatus::Reading || s == TransferStatus::Complete) {
-      const int64_t total = r.transfer->ContentLength();
+      // The length the job read between steps (the transfer's own field
+      // belongs to the worker while it reads).
+      const int64_t total = r.total;
       DString t;
       if (total <= 0) {
         t.AppendNumber(received);

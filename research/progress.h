@@ -44,6 +44,7 @@ struct DownloadRow {
   int64_t startMs = 0;
   int64_t lastReceived = 0;  // received count at the last tick
   int64_t interval = 0;      // bytes received in the last interval
+  int64_t total = -1;        // the announced length (set when marked)
 };
 
 class CrawlProgress {

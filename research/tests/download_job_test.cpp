@@ -481,6 +481,26 @@ TEST(DownloadJobTest, RemarkingFollowsTheServerTable) {
   EXPECT_TRUE(x->Has(kNodeOtherServer));
 }
 
+TEST(CrawlProgressTest, WithoutAnnouncedLengthTheRowCountsBytes) {
+  DMessageTable messages;
+  messages.Set(kMsgListNoLength, "?");
+  CrawlProgress p(messages);
+  FakeWeb web;
+  web.Add("http://h/", std::string(700, 'x'));
+  web.pages["http://h/"].announced = -1;
+  FakeTransfer t(web);
+  t.SetAddress("http://h/");
+  p.running = 1;
+  const int32_t row = p.TakeRow(&t, "http://h/", 1, 1000);
+  t.StartRequest();
+  p.MarkRow(row, t.ContentLength());
+  EXPECT_EQ(p.Rows()[0].columns[2], "?");
+  t.ReadBody();
+  p.Tick(3600);
+  EXPECT_EQ(p.Rows()[0].columns[1], "700");
+  EXPECT_EQ(p.Rows()[0].columns[3], "2");  // whole seconds since the start
+}
+
 TEST(CrawlProgressTest, RateOverTheLastSevenIntervals) {
   DMessageTable messages;
   messages.Set(kMsgStatusLine, "%0 %1 %2 %3 %4 %5");
@@ -494,6 +514,8 @@ TEST(CrawlProgressTest, RateOverTheLastSevenIntervals) {
   p.Tick(500);
   EXPECT_DOUBLE_EQ(p.Rate(), 0.0);
   t.StartRequest();
+  p.MarkRow(0, t.ContentLength());
+  EXPECT_EQ(p.Rows()[0].columns[2], "1000");
   t.ReadBody();  // 1000 bytes arrive
   p.Tick(1000);
   EXPECT_DOUBLE_EQ(p.Rate(), 1000.0 * 1000 / 500);
@@ -510,6 +532,8 @@ TEST(CrawlProgressTest, RateOverTheLastSevenIntervals) {
   EXPECT_EQ(p.StatusBarText(), "       fertig");
   p.ReleaseRow(0);
   EXPECT_EQ(p.OccupiedRows(), 0);
+  EXPECT_EQ(p.Rows()[0].columns[0], messages.Text(kMsgListReleased));
+  EXPECT_TRUE(p.Rows()[0].columns[3].IsEmpty());
   EXPECT_EQ(p.TakeRow(&t, "x", 1, 0), 0);  // the free row is taken again
 }
 
