@@ -454,6 +454,32 @@ TEST_F(TransferTest, ClosedSessionSendsNothing) {
   EXPECT_EQ(hits.load(), 0);
 }
 
+TEST_F(TransferTest, NamedProxyCarriesRequestsExceptBypassedHosts) {
+  std::mutex m;
+  std::vector<std::string> targets;
+  // The test server plays the proxy: it sees the address in absolute form.
+  Srv().Get(R"(.*)", [&](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard<std::mutex> hold(m);
+    targets.push_back(req.target);
+    res.set_content("via proxy", "text/plain");
+  });
+  Start();
+  session_.SetProxy("127.0.0.1", server_.Port(), "*.corp.invalid;<local>");
+  HttpTransfer t(&session_);
+  t.SetAddress("http://www.example.invalid/p.htm?q=1");
+  ASSERT_TRUE(t.StartRequest());
+  ASSERT_TRUE(t.ReadBody());
+  EXPECT_EQ(t.Data, "via proxy");
+  for (const char* bypassed : {"http://db.corp.invalid/x", "http://intranet/x"}) {
+    HttpTransfer direct(&session_);
+    direct.SetAddress(bypassed);
+    EXPECT_FALSE(direct.StartRequest()) << bypassed;  // no such host without the proxy
+  }
+  session_.ClearProxy();
+  ASSERT_EQ(targets.size(), 1u);
+  EXPECT_EQ(targets[0], "http://www.example.invalid/p.htm?q=1");
+}
+
 TEST(TransferLocalFileTest, ReadsWholeFileWithItsFacts) {
   TempFolder dir;
   std::string bytes("<html>\0\xff</html>", 15);
