@@ -1,7 +1,9 @@
 #include "site/project_io.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
@@ -395,6 +397,36 @@ TEST_F(ProjectIoTest, FailedSaveReportsAndStaysModified) {
   EXPECT_FALSE(docs.Current()->modified);
   ASSERT_TRUE(docs.Open(path));
   EXPECT_EQ(docs.Current()->description.str(), "changed");
+}
+
+// A write that breaks off in the middle (file size limit, as a full disk
+// would): the file on disk stays the previous, loadable one.
+TEST_F(ProjectIoTest, SaveThatBreaksOffKeepsThePreviousFile) {
+  ASSERT_TRUE(docs.NewDocument());
+  std::string path = dir + "/p.orx";
+  ASSERT_TRUE(SaveAs(path));
+  std::string small = Read(path);
+  Fill(*docs.Current());
+  docs.Current()->modified = true;
+  ASSERT_GT(SaveBytes(*docs.Current()).size(), small.size() + 200);
+
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit low = old;
+  low.rlim_cur = rlim_t(small.size() + 100);
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+  bool saved = docs.Save(false);
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(ui.messages, std::vector<int32_t>{12});
+  EXPECT_TRUE(docs.Current()->modified);
+  EXPECT_EQ(Read(path), small);
+  for (auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().filename(), "p.orx");  // no temporary left
+  EXPECT_TRUE(docs.Save(false));
+  EXPECT_GT(Read(path).size(), small.size() + 200);
 }
 
 TEST_F(ProjectIoTest, UntitledSaveAsksForAPath) {
