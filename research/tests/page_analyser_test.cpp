@@ -390,6 +390,34 @@ TEST(PageAnalyser, HttpsAndSchemeRelativeLinks) {
   EXPECT_TRUE(q.CopyHas("<a href=\"../../far.example\\a.htm#x\">")) << q.copy.str();
 }
 
+TEST(PageAnalyser, HyperlinksStayOnlineUnlessAResearchOwnsTheirServer) {
+  struct Case {
+    const char* href;
+    bool local;
+  };
+  const Case cases[] = {
+      {"http://h/site/x.htm", true},     {"http://H/site/sub/x.htm?a=/b/", true},
+      {"http://h:8080/site/x.htm", true}, {"http://h/sitemap/x.htm", false},  // "h/site/" is no prefix
+      {"http://h/other/x.htm", false},   {"http://h/", false},
+      {"https://h/site/x.htm", true},    {"//h/site/y.htm", true},
+      {"x.htm", true},                   {"../x.htm", false},
+      {"http://g/site/x.htm", false},    {"file:///C:/site/x.htm", false},
+  };
+  for (const Case& c : cases) {
+    Project p;
+    p.Analyse("http://h/site/page.htm", std::string("<html><a href=\"") + c.href + "\">x</a>");
+    const DString& written = p.doc.pages.Page(p.Content()->links[0]->page)->url;
+    // A link that stays online is an absolute address; one into the copy never is.
+    const bool online = p.CopyHas("href=\"http") || p.CopyHas("href=\"file");
+    EXPECT_EQ(!online, c.local) << c.href << " (" << written.str() << ")\n" << p.copy.str();
+  }
+  // A second research that owns the server makes its links local too.
+  Project p;
+  p.doc.AddResearch("http://g/")->servers.Add("G/", 0);
+  p.Analyse("http://h/site/page.htm", "<html><a href=\"http://g/site/x.htm\">x</a>");
+  EXPECT_TRUE(p.CopyHas("<a href=\"../../g\\site\\x.htm\">")) << p.copy.str();
+}
+
 TEST(PageAnalyser, NonHtmlContentIsNotAnalysed) {
   const std::string signatures[] = {
       "GIF87a....", "GIF89a\x01\x00", "%PDF-1.4", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11),
