@@ -129,7 +129,7 @@ http {
     image/png png;
   }
   default_type application/octet-stream;
-  log_format bench '\$msec \$status \$request_filename \$request_uri \$body_bytes_sent "\$sent_http_content_type"';
+  log_format bench '\$msec \$connection \$status \$request_filename \$request_uri \$body_bytes_sent "\$sent_http_content_type"';
   access_log $WORK/nginx/logs/access.log bench;
   client_body_temp_path $WORK/nginx/tmp/body;
   proxy_temp_path $WORK/nginx/tmp/proxy;
@@ -173,13 +173,13 @@ ACCESS=$WORK/nginx/logs/access.log
 ROWS=()
 
 row() {  # one line of the table
-  ROWS+=("$(printf '%-12s %5s %6s %6s %8s %8s %7s %8s %7s %7s' "$@")")
+  ROWS+=("$(printf '%-12s %5s %6s %6s %6s %8s %8s %7s %8s %7s %7s' "$@")")
 }
 
 # run_tool NAME COMMAND...: runs one mirror into $WORK/NAME and adds its row.
 run_tool() {
   local name=$1; shift
-  local dir=$WORK/$name before after rc t wall user sys kb pages reqs check
+  local dir=$WORK/$name before after rc t wall user sys kb pages reqs conns check
   before=$(wc -l < "$ACCESS")
   say "mirroring with $name"
   ( cd "$WORK/$name" && /usr/bin/time -f '%e %U %S %M' -o "$WORK/$name.time" \
@@ -192,7 +192,8 @@ run_tool() {
   t=$(tail -n 1 "$WORK/$name.time")
   read -r wall user sys kb <<< "$t"
   reqs=$((after - before))
-  pages=$(awk '$2 == 200 && /"text\/html/ { print $3 }' "$WORK/$name.access" | sort -u | wc -l)
+  conns=$(awk '{ print $2 }' "$WORK/$name.access" | sort -u | wc -l)
+  pages=$(awk '$3 == 200 && /"text\/html/ { print $4 }' "$WORK/$name.access" | sort -u | wc -l)
   check=$(python3 "$HERE/check_links.py" "$dir" --list "$LIST")
   if [ "$LIST" -gt 0 ]; then
     echo "$name:" >&2
@@ -202,7 +203,7 @@ run_tool() {
   local links=${check#*links=}; links=${links%% *}
   local broken=${check##*broken=}
   [ "$rc" = 124 ] && rc="time"
-  row "$name" "$rc" "$pages" "$reqs" "$wall" \
+  row "$name" "$rc" "$pages" "$reqs" "$conns" "$wall" \
       "$(awk -v p="$pages" -v w="$wall" 'BEGIN { printf "%.1f", (w > 0 ? p / w : 0) }')" \
       "$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')" \
       "$(awk -v k="$kb" 'BEGIN { printf "%.1f", k / 1024 }')" \
@@ -243,8 +244,8 @@ done
 
 echo
 echo "site: $SITE_INFO (served by nginx at $BASE)"
-printf '%-12s %5s %6s %6s %8s %8s %7s %8s %7s %7s\n' \
-  tool exit pages reqs wall_s pages/s cpu_s peak_MB links broken
+printf '%-12s %5s %6s %6s %6s %8s %8s %7s %8s %7s %7s\n' \
+  tool exit pages reqs conns wall_s pages/s cpu_s peak_MB links broken
 for r in "${ROWS[@]}"; do
   echo "$r"
 done
