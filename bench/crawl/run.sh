@@ -93,7 +93,13 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/orvalis-crawl.XXXXXX")
 # nginx workers may run as another user: they must be able to read the site.
 chmod 755 "$WORK"
 NGINX_PID=
+TOOL_PID=
 cleanup() {
+  if [ -n "$TOOL_PID" ]; then
+    kill "$TOOL_PID" 2>/dev/null
+    wait "$TOOL_PID" 2>/dev/null
+    TOOL_PID=
+  fi
   if [ -n "$NGINX_PID" ]; then
     kill "$NGINX_PID" 2>/dev/null
     wait "$NGINX_PID" 2>/dev/null
@@ -182,15 +188,23 @@ run_tool() {
   local dir=$WORK/$name before after rc t wall user sys kb pages reqs conns check
   before=$(wc -l < "$ACCESS")
   say "mirroring with $name"
-  ( cd "$WORK/$name" && /usr/bin/time -f '%e %U %S %M' -o "$WORK/$name.time" \
-      timeout "$TIMEOUT" "$@" > "$WORK/$name.log" 2>&1 )
+  # In the background so that a signal to this script is handled at once;
+  # timeout runs the tool in a process group of its own and passes a TERM
+  # from the clean-up on to the whole group.
+  ( cd "$WORK/$name" && exec timeout "$TIMEOUT" /usr/bin/time -f '%e %U %S %M' -o "$WORK/$name.time" \
+      "$@" > "$WORK/$name.log" 2>&1 ) &
+  TOOL_PID=$!
+  wait "$TOOL_PID"
   rc=$?
+  TOOL_PID=
   sleep 0.2  # nginx logs a request just after answering it
   after=$(wc -l < "$ACCESS")
   sed -n "$((before + 1)),${after}p" "$ACCESS" > "$WORK/$name.access"
   # The last line: GNU time writes "Command exited with non-zero status" first.
-  t=$(tail -n 1 "$WORK/$name.time")
-  read -r wall user sys kb <<< "$t"
+  # Nothing at all when timeout had to stop the tool.
+  t=$(tail -n 1 "$WORK/$name.time" 2>/dev/null)
+  wall='' user='' sys='' kb=''
+  [ -n "$t" ] && read -r wall user sys kb <<< "$t"
   reqs=$((after - before))
   conns=$(awk '{ print $2 }' "$WORK/$name.access" | sort -u | wc -l)
   pages=$(awk '$3 == 200 && /"text\/html/ { print $4 }' "$WORK/$name.access" | sort -u | wc -l)
@@ -203,11 +217,15 @@ run_tool() {
   local links=${check#*links=}; links=${links%% *}
   local broken=${check##*broken=}
   [ "$rc" = 124 ] && rc="time"
-  row "$name" "$rc" "$pages" "$reqs" "$conns" "$wall" \
-      "$(awk -v p="$pages" -v w="$wall" 'BEGIN { printf "%.1f", (w > 0 ? p / w : 0) }')" \
-      "$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')" \
-      "$(awk -v k="$kb" 'BEGIN { printf "%.1f", k / 1024 }')" \
-      "$links" "$broken"
+  local rate=- cpu=- mem=-
+  if [ -n "$wall" ]; then
+    rate=$(awk -v p="$pages" -v w="$wall" 'BEGIN { printf "%.1f", (w > 0 ? p / w : 0) }')
+    cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
+    mem=$(awk -v k="$kb" 'BEGIN { printf "%.1f", k / 1024 }')
+  else
+    wall=-
+  fi
+  row "$name" "$rc" "$pages" "$reqs" "$conns" "$wall" "$rate" "$cpu" "$mem" "$links" "$broken"
 }
 
 not_available() {
