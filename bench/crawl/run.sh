@@ -19,6 +19,7 @@
 #                        per second and transfer rate, as the server is local)
 #   BENCH_LIST=n         print the first n broken links of each copy
 set -u
+umask 022  # nginx workers may run as another user and must read the site
 
 N=${1:-2000}
 case "$N" in
@@ -90,8 +91,7 @@ NGINX=$(find_nginx)
 command -v python3 >/dev/null 2>&1 || { say "python3 is needed"; exit 1; }
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/orvalis-crawl.XXXXXX")
-# nginx workers may run as another user: they must be able to read the site.
-chmod 755 "$WORK"
+chmod 755 "$WORK"  # mktemp makes it private
 NGINX_PID=
 TOOL_PID=
 cleanup() {
