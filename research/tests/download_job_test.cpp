@@ -442,6 +442,28 @@ TEST(DownloadJobTest, StopSubtreeRemovesWaitingJobs) {
   EXPECT_EQ(b.web.requests["http://h/"], 0);
 }
 
+TEST(DownloadJobTest, StopSubtreeKeepsARunningJobFromFollowingLinks) {
+  CrawlBench b;
+  b.web.Add("http://h/", "<a href=\"a.htm\">a</a>");
+  b.web.Add("http://h/a.htm", "a");
+  b.queue.SetThreaded(true);
+  DResearch* r = b.AddResearch("http://h/");
+  CrawlRunOptions o;
+  o.depthMode = DepthMode::NoLimit;
+  b.crawl.StartRun(*r, o);
+  ASSERT_TRUE(b.queue.Tick());  // the start page's job goes to a worker
+  auto* job = dynamic_cast<DDownloadJob*>(b.queue.JobAt(0));
+  ASSERT_NE(job, nullptr);
+  ASSERT_NE(job->Runner, nullptr);
+  b.crawl.StopSubtree(*r, true);
+  EXPECT_TRUE(job->MarkedStopSubtree());
+  EXPECT_EQ(b.queue.Count(), 1);  // a started job stays until its last step
+  b.crawl.RunUntilIdle(std::chrono::steady_clock::now() + std::chrono::seconds(10));
+  EXPECT_EQ(b.Tree(*r), std::vector<std::string>{"http://h/"});
+  EXPECT_EQ(b.web.requests["http://h/a.htm"], 0);
+  EXPECT_EQ(b.crawl.progress.running, 0);
+}
+
 TEST(DownloadJobTest, OpenNodeNowPutsAQueuedNodeFirst) {
   CrawlBench b;
   b.web.Add("http://h/", "<a href=\"a.htm\">a</a><a href=\"b.htm\">b</a>");
