@@ -13,8 +13,12 @@
 #include "research/crawl_control.h"
 #include "research/project_doc.h"
 #include "research/project_node.h"
+#include "storage/dexchange.h"
+#include "storage/dreader.h"
+#include "storage/dwriter.h"
 #include "site/map_pages.h"
 #include "site/page_state.h"
+#include "site/project_io.h"
 #include "site/site_context.h"
 #include "site/site_events.h"
 #include "site/site_messages.h"
@@ -38,8 +42,11 @@ void PrintUsage(FILE* out) {
       "                                fuer URL an, laedt den ganzen eigenen Server\n"
       "                                (mit --depth N nur bis zur Tiefe N) und\n"
       "                                schreibt die Uebersichtsseiten\n"
-      "  crawl ORDNER URL [OPTIONEN]   Projekt anlegen, Recherche hinzufuegen, Lauf\n"
-      "                                starten, Uebersichtsseiten schreiben\n"
+      "  crawl ORDNER URL [OPTIONEN]   Projekt anlegen oder oeffnen, Recherche fuer URL\n"
+      "                                hinzufuegen (falls noch keine), Lauf starten\n"
+      "                                oder erneuern, Uebersichtsseiten schreiben\n"
+      "  tree ORDNER                   den Baum des Projekts mit den Seitenzustaenden\n"
+      "                                ausgeben\n"
       "\n"
       "Optionen von crawl:\n"
       "  --mode M          0 erkunden, 1 neu laden, 2 beides, 3 fortsetzen, 4 neu starten\n"
@@ -57,6 +64,8 @@ void PrintUsage(FILE* out) {
 
 struct CliOptions {
   std::string folder;
+  bool storeGiven = false;
+  bool placeholdersGiven = false;
   std::string url;
   CrawlRunOptions run;
   bool store = true;
@@ -136,6 +145,58 @@ Tally CountFiles(C_ProjectDoc& doc) {
   return t;
 }
 
+struct ProjectFiles {
+  std::string folder;  // absolute, without "/" at its end
+  std::string name;    // the folder's name
+  std::string path;    // folder/name.orx
+};
+
+ProjectFiles ProjectFilesOf(const std::string& folderArg) {
+  ProjectFiles f;
+  f.folder = std::filesystem::absolute(folderArg).lexically_normal().string();
+  while (f.folder.size() > 1 && f.folder.back() == '/') f.folder.pop_back();
+  f.name = std::filesystem::path(f.folder).filename().string();
+  if (f.name.empty()) f.name = "Projekt";
+  f.path = f.folder + "/" + f.name + ".orx";
+  return f;
+}
+
+// Reads the project file of the folder, or, when there is none and create is
+// set, makes a new project. False (with a message) when the file cannot be
+// read.
+bool LoadProject(C_ProjectDoc& doc, const ProjectFiles& files, bool create, FILE* err) {
+  std::error_code ec;
+  if (std::filesystem::exists(files.path, ec)) {
+    DReader reader;
+    if (!reader.LoadFromFile(doc, files.path)) {
+      std::fprintf(err, "Fehler: Das Projekt '%s' kann nicht gelesen werden: %s\n", files.path.c_str(),
+                   reader.ErrorText().c_str());
+      return false;
+    }
+  } else if (!create) {
+    std::fprintf(err, "Fehler: Im Ordner '%s' gibt es kein Projekt '%s.orx'.\n", files.folder.c_str(),
+                 files.name.c_str());
+    return false;
+  } else {
+    RunAfterLoad(doc, 0);
+  }
+  doc.SetPath(files.path);
+  doc.untitled = false;
+  return true;
+}
+
+bool SaveProject(C_ProjectDoc& doc, const ProjectFiles& files, FILE* err) {
+  doc.RebuildTree();
+  DWriter writer;
+  const DVersionRecord version = ApplicationVersion();
+  if (!writer.SaveToFile(doc, files.path, &version)) {
+    std::fprintf(err, "Fehler: Das Projekt '%s' kann nicht gespeichert werden.\n", files.path.c_str());
+    return false;
+  }
+  doc.modified = false;
+  return true;
+}
+
 int RunProject(const CliOptions& o, FILE* out, FILE* err, bool live) {
   std::error_code ec;
   std::filesystem::create_directories(o.folder, ec);
@@ -143,10 +204,9 @@ int RunProject(const CliOptions& o, FILE* out, FILE* err, bool live) {
     std::fprintf(err, "Fehler: Der Ordner '%s' kann nicht angelegt werden.\n", o.folder.c_str());
     return kCliBadArguments;
   }
-  std::string folder = std::filesystem::absolute(o.folder).lexically_normal().string();
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  std::string name = std::filesystem::path(folder).filename().string();
-  if (name.empty()) name = "Projekt";
+  const ProjectFiles files = ProjectFilesOf(o.folder);
+  const std::string& folder = files.folder;
+  const std::string& name = files.name;
 
   RegisterSiteMessages(DMessageTable::Global());
   InternetSession::Program().Open();
@@ -154,14 +214,19 @@ int RunProject(const CliOptions& o, FILE* out, FILE* err, bool live) {
   C_ProjectDoc doc;
   SiteProjectEvents events;
   doc.events = &events;
-  doc.afterLoad(0);
-  doc.SetPath(folder + "/" + name + ".orx");
+  if (!LoadProject(doc, files, true, err)) return kCliBadArguments;
   SiteContext site(doc);
 
-  DResearch* research = doc.AddResearch(o.url);
-  research->name = DString(o.url);
-  research->store.storePages = o.store;
-  research->store.writePlaceholders = o.placeholders;
+  DResearch* research = nullptr;
+  for (DResearch* r : doc.Researches())
+    if (r->startUrl.view() == o.url) research = r;
+  const bool fresh = research == nullptr;
+  if (fresh) {
+    research = doc.AddResearch(o.url);
+    research->name = DString(o.url);
+  }
+  if (fresh || o.storeGiven) research->store.storePages = o.store;
+  if (fresh || o.placeholdersGiven) research->store.writePlaceholders = o.placeholders;
 
   DownloadQueue queue;
   SiteCrawl writer(site);
@@ -200,6 +265,7 @@ int RunProject(const CliOptions& o, FILE* out, FILE* err, bool live) {
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
   if (o.tree) PrintTree(out, doc, doc.Root(), 0);
+  const bool saved = SaveProject(doc, files, err);
 
   const Tally t = CountFiles(doc);
   const int32_t failed = t.byState[int(PageState::Missing)];
@@ -211,7 +277,15 @@ int RunProject(const CliOptions& o, FILE* out, FILE* err, bool live) {
                t.byState[int(PageState::Filtered)], t.byState[int(PageState::Available)], failed,
                (long long)crawl.progress.fetchedBytes, secs);
   if (o.map) std::fprintf(out, "Uebersicht: %s\n", (folder + "/" + name + ".htm").c_str());
-  return failed > 0 ? kCliPagesFailed : kCliOk;
+  return failed > 0 || !saved ? kCliPagesFailed : kCliOk;
+}
+
+int ShowTree(const std::string& folderArg, FILE* out, FILE* err) {
+  const ProjectFiles files = ProjectFilesOf(folderArg);
+  C_ProjectDoc doc;
+  if (!LoadProject(doc, files, false, err)) return kCliBadArguments;
+  PrintTree(out, doc, doc.Root(), 0);
+  return kCliOk;
 }
 
 int Bad(FILE* err, const std::string& what) {
@@ -227,6 +301,10 @@ int RunCli(const std::vector<std::string>& args, FILE* out, FILE* err, bool live
     return kCliOk;
   }
   const std::string& command = args[0];
+  if (command == "tree") {
+    if (args.size() != 2) return Bad(err, "tree erwartet einen Projektordner.");
+    return ShowTree(args[1], out, err);
+  }
   if (command != "mirror" && command != "crawl") {
     std::fprintf(err, "Unbekannter Befehl: %s\n\n", command.c_str());
     PrintUsage(err);
@@ -265,8 +343,10 @@ int RunCli(const std::vector<std::string>& args, FILE* out, FILE* err, bool live
       o.run.availableForOtherServers = true;
     } else if (!mirror && a == "--no-store") {
       o.store = false;
+      o.storeGiven = true;
     } else if (!mirror && a == "--no-placeholders") {
       o.placeholders = false;
+      o.placeholdersGiven = true;
     } else if (!mirror && a == "--tree") {
       o.tree = true;
     } else if (!mirror && a == "--no-map") {

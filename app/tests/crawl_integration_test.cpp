@@ -422,4 +422,46 @@ TEST(CrawlIntegrationTest, CrawlListsTheTreeWithPageStates) {
   fs::remove_all(dir);
 }
 
+std::string RunCapture(const std::vector<std::string>& args, int& rc) {
+  char* buf = nullptr;
+  size_t len = 0;
+  FILE* out = open_memstream(&buf, &len);
+  rc = RunCli(args, out, out, false);
+  std::fclose(out);
+  std::string text(buf, len);
+  free(buf);
+  return text;
+}
+
+TEST(CrawlIntegrationTest, TheProjectIsKeptBetweenCommands) {
+  FixtureSite web;
+  const std::string dir = MakeTempDir();
+  int rc = -1;
+  std::string text = RunCapture({"crawl", dir + "/p", web.Url("/site/two.htm"), "--depth", "1"}, rc);
+  EXPECT_EQ(rc, kCliOk) << text;
+  EXPECT_TRUE(fs::exists(dir + "/p/p.orx"));
+  EXPECT_EQ(web.Requests("/site/shared.htm"), 0);
+
+  // A second run of the same research in the same project goes one level on.
+  text = RunCapture({"crawl", dir + "/p", web.Url("/site/two.htm"), "--depth-mode", "0"}, rc);
+  EXPECT_EQ(rc, kCliOk) << text;
+  EXPECT_EQ(web.Requests("/site/shared.htm"), 1);
+  text = RunCapture({"tree", dir + "/p"}, rc);
+  EXPECT_EQ(rc, kCliOk) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;  // the research and two pages
+  EXPECT_NE(text.find("/site/shared.htm (gespeichert)"), std::string::npos) << text;
+
+  // A file that is no project, and a folder without one.
+  fs::create_directories(dir + "/bad");
+  std::ofstream(dir + "/bad/bad.orx") << "not a project";
+  text = RunCapture({"tree", dir + "/bad"}, rc);
+  EXPECT_EQ(rc, kCliBadArguments) << text;
+  EXPECT_NE(text.find("kann nicht gelesen werden"), std::string::npos) << text;
+  text = RunCapture({"crawl", dir + "/bad", web.Url("/site/two.htm")}, rc);
+  EXPECT_EQ(rc, kCliBadArguments) << text;
+  text = RunCapture({"tree", dir + "/none"}, rc);
+  EXPECT_EQ(rc, kCliBadArguments) << text;
+  fs::remove_all(dir);
+}
+
 }  // namespace
