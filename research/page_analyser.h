@@ -115,8 +115,8 @@ class PageAnalyser : public HtmlEventParser {
   DString* out_ = nullptr;
   const DLinkNode* node_ = nullptr;
   bool bannerWritten_ = false;
-  std::unordered_map<std::string, bool> onlineByKey_;
-  std::unordered_set<int32_t> asked_;  // pages whose local file was asked for, for one page  // StaysOnline by server key, for one page
+  std::unordered_map<std::string, bool> onlineByKey_;  // StaysOnline by server key, for one page
+  std::unordered_set<int32_t> asked_;  // pages whose local file was asked for, for one page
   std::string_view input_;
   bool hasCr_ = false;
   size_t spanFrom_ = 0;  // input bytes copied but not yet written
