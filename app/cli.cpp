@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 
+#include "app/cli_archive.h"
 #include "app/site_crawl.h"
 #include "base/message_table.h"
 #include "platform/http_session.h"
@@ -47,6 +48,18 @@ void PrintUsage(FILE* out) {
       "                                oder erneuern, Uebersichtsseiten schreiben\n"
       "  tree ORDNER                   den Baum des Projekts mit den Seitenzustaenden\n"
       "                                ausgeben\n"
+      "  export PROJEKT [ARCHIV] [OPTIONEN]\n"
+      "                                das Projekt (Ordner oder .orx-Datei) mit seinen\n"
+      "                                Seiten in ein ZIP-Archiv packen; ohne ARCHIV\n"
+      "                                entsteht NAME.zip im aktuellen Ordner\n"
+      "  import ARCHIV [ORDNER] [--overwrite]\n"
+      "                                ein Projektarchiv auspacken und das Projekt\n"
+      "                                oeffnen; ohne ORDNER in den Ordner mit dem Namen\n"
+      "                                des Archivs bis zum ersten Punkt (ohne Punkt:\n"
+      "                                Name + \"-e\") im aktuellen Ordner\n"
+      "\n"
+      "Jeder Befehl arbeitet mit der Projektdatei ORDNER/ORDNERNAME.orx: mirror und\n"
+      "crawl lesen sie vor dem Lauf (falls vorhanden) und schreiben sie danach.\n"
       "\n"
       "Optionen von crawl:\n"
       "  --mode M          0 erkunden, 1 neu laden, 2 beides, 3 fortsetzen, 4 neu starten\n"
@@ -58,7 +71,19 @@ void PrintUsage(FILE* out) {
       "  --no-placeholders keine Platzhalterseiten schreiben\n"
       "  --time SEK        Lauf nach SEK Sekunden anhalten\n"
       "  --tree            den Baum mit den Seitenzustaenden ausgeben\n"
-      "  --no-map          keine Uebersichtsseiten schreiben\n",
+      "  --no-map          keine Uebersichtsseiten schreiben\n"
+      "\n"
+      "Optionen von export:\n"
+      "  --force           ein vorhandenes Archiv ersetzen\n"
+      "  --no-project      die Projektdatei nicht einpacken\n"
+      "  --no-pages        die Uebersichtsseiten nicht einpacken\n"
+      "  --no-local        die lokalen Kopien der Seiten nicht einpacken\n"
+      "\n"
+      "Optionen von import:\n"
+      "  --overwrite       auch Dateien ersetzen, die neuer sind als im Archiv\n"
+      "\n"
+      "Rueckgabewerte: 0 fertig, 1 Seiten oder Dateien fehlgeschlagen, 2 falsche\n"
+      "Argumente oder Projekt bzw. Archiv nicht lesbar.\n",
       out);
 }
 
@@ -158,6 +183,18 @@ ProjectFiles ProjectFilesOf(const std::string& folderArg) {
   f.name = std::filesystem::path(f.folder).filename().string();
   if (f.name.empty()) f.name = "Projekt";
   f.path = f.folder + "/" + f.name + ".orx";
+  // A folder whose project has another name (an imported one, say) is used
+  // with that project when it holds no other.
+  std::error_code ec;
+  if (!std::filesystem::exists(f.path, ec)) {
+    std::vector<std::filesystem::path> found;
+    for (const auto& e : std::filesystem::directory_iterator(f.folder, ec))
+      if (e.path().extension() == ".orx" && e.is_regular_file(ec)) found.push_back(e.path());
+    if (found.size() == 1) {
+      f.name = found[0].stem().string();
+      f.path = found[0].string();
+    }
+  }
   return f;
 }
 
@@ -305,6 +342,8 @@ int RunCli(const std::vector<std::string>& args, FILE* out, FILE* err, bool live
     if (args.size() != 2) return Bad(err, "tree erwartet einen Projektordner.");
     return ShowTree(args[1], out, err);
   }
+  if (command == "export") return RunExportCommand({args.begin() + 1, args.end()}, out, err, live);
+  if (command == "import") return RunImportCommand({args.begin() + 1, args.end()}, out, err, live);
   if (command != "mirror" && command != "crawl") {
     std::fprintf(err, "Unbekannter Befehl: %s\n\n", command.c_str());
     PrintUsage(err);

@@ -1,6 +1,8 @@
-// The commands of orvalis-cli. Until projects can be saved, a command keeps
-// its project in memory: it makes the project in the folder given, adds one
-// research, runs it and leaves the local copy and the map pages behind.
+// The commands of orvalis-cli. A project lives in a folder as FOLDER/NAME.orx
+// (NAME being the folder's name): mirror and crawl read it before a run (or
+// make a new project) and write it after; tree reads it; export packs it
+// with its pages into a ZIP archive, import unpacks such an archive and
+// opens the project in it.
 #pragma once
 
 #include <cstdio>
