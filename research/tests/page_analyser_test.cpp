@@ -147,6 +147,8 @@ TEST(PageAnalyser, RelativeLinksBetweenLocalFiles) {
       {"http://h/site/b/x.htm", "_index.htm", "_index.htm"},
       {"http://h/site/b/x.htm", "sub/a.asp?q=1", "sub\\a.asp"},  // the first query takes number 0
       {"http://h/site/b/x.htm", "?page=2", "x_1.htm"},
+      {"http://h/site/b/x.htm", "post", "post.htm"},  // a name without extension
+      {"http://h/site/b/x.htm", "../c/dir", "../c\\dir.htm"},
       {"http://h/site/b/x.htm", "http://h:8080/site/p.htm", "../../../h_8080\\site\\p.htm"},
       {"file:///C:/docs/a/x.htm", "../b/y.htm", "../b\\y.htm"},
   };
@@ -161,6 +163,23 @@ TEST(PageAnalyser, RelativeLinksBetweenLocalFiles) {
   // The page's own file is never asked for.
   Project p;
   p.Analyse("http://h/site/s.htm", "<html><a href=s.htm>me</a><a href=\"#x\">x</a>");
+  EXPECT_TRUE(p.hooks.needed.empty());
+}
+
+TEST(PageAnalyser, SrcBackgroundAndDynsrcOfAnyTagAreEmbedded) {
+  Project p;
+  p.Analyse("http://h/site/g.htm",
+            "<html><body><table background=\"img/t.gif\"><tr><td background=img/c.gif>x</td></tr></table>"
+            "<img dynsrc=\"clip.avi\" src=\"still.gif\"><input type=image src=\"go.gif\">"
+            "<blink src=\"odd.gif\">y</blink><img src=\"still.gif\"></body></html>");
+  EXPECT_EQ(p.Links(), (std::vector<std::string>{"4 http://h/site/img/t.gif", "4 http://h/site/img/c.gif",
+                                                 "4 http://h/site/clip.avi", "4 http://h/site/still.gif",
+                                                 "4 http://h/site/go.gif", "4 http://h/site/odd.gif"}));
+  const char* present[] = {"<table background=\"img\\t.gif\">", "<td background=img\\c.gif>",
+                           "<img dynsrc=\"clip.avi\" src=\"still.gif\">", "<input type=image src=\"go.gif\">",
+                           "<blink src=\"odd.gif\">"};
+  for (const char* s : present) EXPECT_TRUE(p.CopyHas(s)) << s << "\n" << p.copy.str();
+  // Embedded files are never asked for as substitute pages.
   EXPECT_TRUE(p.hooks.needed.empty());
 }
 
