@@ -13,7 +13,9 @@
 #include "research/page_table.h"
 #include "research/project_doc.h"
 #include "research/project_node.h"
+#include "site/map_pages.h"
 #include "site/site_context.h"
+#include "web/entity_resolver.h"
 #include "web/html_event_parser.h"
 
 namespace fs = std::filesystem;
@@ -206,6 +208,41 @@ TEST(LocalCopy, NotStoringOrNotWritableStillAnalyses) {
   StoreFetchedPage(t.site, quiet, "<html><a href=z.htm>z</a>", t.node, StoreSwitches{true, false});
   EXPECT_NE(ReadFile(t.FileOf(quiet)).find("href=z.htm"), std::string::npos);
   EXPECT_FALSE(fs::exists(t.folder + "/http/h/site/z.htm"));
+}
+
+// The names of the character references a title may use.
+class TitleEntities : public EntityResolver {
+ public:
+  int32_t EntityCode(std::string_view name) const override {
+    if (name == "lt") return '<';
+    if (name == "gt") return '>';
+    if (name == "amp") return '&';
+    if (name == "uuml") return 0xFC;
+    return -1;
+  }
+};
+
+TEST(LocalCopy, TitlesAreDecodedWithTheEntityNamesGivenAndShownAsText) {
+  TempProject t;
+  TitleEntities names;
+  const std::string html = "<html><title>&lt;script&gt; f&uuml;r &amp; &#228;</title><body>x</body></html>";
+  int32_t page = t.Page("http://h/site/t.htm");
+  t.doc.AddChild(*t.research, page);
+  ASSERT_TRUE(StoreFetchedPage(t.site, page, html, t.node, StoreSwitches{}, &names));
+  EXPECT_EQ(t.doc.pages.Page(page)->content->title, "<script> f\xC3\xBCr & \xC3\xA4");
+  // The copy keeps the references as they came.
+  EXPECT_EQ(ReadFile(t.FileOf(page)), html);
+
+  // The research page writes the decoded title as text: escaped once.
+  ASSERT_TRUE(WriteResearchPage(t.site, *t.research));
+  const std::string map = ReadFile(t.folder + "/proj/p" + std::to_string(t.research->id) + ".htm");
+  EXPECT_NE(map.find("<b>&lt;script&gt;&nbsp;f\xC3\xBCr&nbsp;&amp;&nbsp;\xC3\xA4</b>"), std::string::npos) << map;
+  EXPECT_EQ(map.find("<script>"), std::string::npos) << map;
+
+  // Without names only numeric references are decoded.
+  int32_t plain = t.Page("http://h/site/p.htm");
+  ASSERT_TRUE(StoreFetchedPage(t.site, plain, html, t.node, StoreSwitches{}));
+  EXPECT_EQ(t.doc.pages.Page(plain)->content->title, "&lt;script&gt; f&uuml;r &amp; \xC3\xA4");
 }
 
 }  // namespace
