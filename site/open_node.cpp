@@ -7,6 +7,7 @@
 #include "research/file_category.h"
 #include "research/project_doc.h"
 #include "research/project_node.h"
+#include "site/html_text.h"
 #include "web/url.h"
 
 namespace {
@@ -155,7 +156,7 @@ NodeView OpenNode(C_ProjectDoc& doc, DLinkNode& node, const ViewOptions& options
       view.kind = NodeView::Kind::Html;
       view.html = messages.Text(1026);
       view.html.Append("<br>");
-      view.html.Append(view.address.view());
+      AppendEscaped(view.html, view.address.view());
       view.frame.Clear();
       view.frameAddress.Clear();
     }
@@ -163,12 +164,13 @@ NodeView OpenNode(C_ProjectDoc& doc, DLinkNode& node, const ViewOptions& options
   }
 
   // An archive, sound, video or program file: a page with one link to it.
+  // The address is written as text, whatever characters the URL holds.
   const DString address = doc.AddressForView(page, options.localView);
   view.kind = NodeView::Kind::Html;
   view.html.Append("<a href=\"");
-  view.html.Append(address.view());
+  AppendEscaped(view.html, address.view());
   view.html.Append("\">");
-  view.html.Append(address.view());
+  AppendEscaped(view.html, address.view());
   view.html.Append("</a>");
   view.address = DString("about:");
   view.address.Append(view.html.view());

@@ -113,6 +113,11 @@ TEST(OpenNode, FilesWithoutContentGetALinkPage) {
   NodeView v = OpenNode(p.doc, *n, ViewOptions{});
   EXPECT_EQ(v.kind, NodeView::Kind::Html);
   EXPECT_EQ(v.address, "about:<a href=\"http://h/site/pack.zip\">http://h/site/pack.zip</a>");
+  // A hostile address stays text inside the link page.
+  DLinkNode* evil = p.doc.AddChild(*p.a, p.doc.FindOrAdd("http://h/site/x.zip?a=\"><script>b</script>&c", 0));
+  EXPECT_EQ(OpenNode(p.doc, *evil, ViewOptions{}).html,
+            "<a href=\"http://h/site/x.zip?a=&quot;&gt;&lt;script&gt;b&lt;/script&gt;&amp;c\">"
+            "http://h/site/x.zip?a=&quot;&gt;&lt;script&gt;b&lt;/script&gt;&amp;c</a>");
   // An image is shown as it is.
   DLinkNode* img = p.doc.AddChild(*p.a, p.doc.FindOrAdd("http://h/site/i.gif", 0));
   EXPECT_EQ(OpenNode(p.doc, *img, ViewOptions{}).kind, NodeView::Kind::Address);
