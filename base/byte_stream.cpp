@@ -63,8 +63,9 @@ size_t DByteStream::Read(void* out, size_t n) {
   return n;
 }
 
-bool DByteStream::OpenWrite(std::string_view path) {
+bool DByteStream::OpenWrite(std::string_view path, bool flushToDisk) {
   OpenMemoryWrite();
+  flushToDisk_ = flushToDisk;
   if (path.empty()) return false;
   target_ = NativePath(path);
   static std::atomic<unsigned> counter{0};
@@ -108,7 +109,7 @@ bool DByteStream::Close() {
     p += n;
     left -= static_cast<size_t>(n);
   }
-  if (ok && ::fsync(fd_) != 0) ok = false;
+  if (ok && flushToDisk_ && ::fsync(fd_) != 0) ok = false;
   if (::close(fd_) != 0) ok = false;
   fd_ = -1;
   // Keep the permissions of a file that is being replaced.

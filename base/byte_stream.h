@@ -4,7 +4,10 @@
 // (first capacity 10000 bytes, then doubling) and writes them with one call at
 // Close(). The bytes go to a temporary file beside the target that is renamed
 // over it only after a complete write, so a full disk or a killed process never
-// leaves a truncated file where a good one was.
+// leaves a truncated file where a good one was. By default Close() also
+// waits until the bytes are on the disk before the rename, so that a crash of
+// the whole system leaves the old file or the new one; files that are cheap to
+// make again (the local copies of fetched pages) skip that wait.
 #pragma once
 
 #include <cstddef>
@@ -31,7 +34,9 @@ class DByteStream {
   size_t Read(void* out, size_t n);
 
   // Writing. OpenWrite() fails when the target's folder cannot take a file.
-  bool OpenWrite(std::string_view path);
+  // Without flushToDisk, Close() still replaces the target only after a
+  // complete write but does not wait for the disk.
+  bool OpenWrite(std::string_view path, bool flushToDisk = true);
   // Memory mode: bytes are collected and taken with TakeBytes(); Close() writes nothing.
   void OpenMemoryWrite();
   void Write(const void* bytes, size_t n);
@@ -48,6 +53,7 @@ class DByteStream {
   std::string target_;  // native path of the file to write, empty in memory mode
   std::string temp_;
   int fd_ = -1;
+  bool flushToDisk_ = true;
 };
 
 // Reads a whole file; false when it cannot be opened or read.

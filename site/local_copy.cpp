@@ -67,8 +67,10 @@ bool StoreFetchedPage(const SiteContext& site, int32_t page, std::string_view by
   SiteAnalyserHooks hooks(site, switches.writePlaceholders);
   PageAnalyser analyser(site.doc, &hooks, entities);
   DString file = PrepareFile(site, page);
+  // The copy is made again by the next fetch: replacing it atomically is
+  // enough, waiting for the disk after every page would stall the crawl.
   DByteStream stream;
-  if (file.IsEmpty() || !stream.OpenWrite(file.view())) {
+  if (file.IsEmpty() || !stream.OpenWrite(file.view(), /*flushToDisk=*/false)) {
     analyser.AnalysePage(page, bytes, nullptr, node);
     return p->content != nullptr;
   }

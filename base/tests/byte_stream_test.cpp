@@ -84,3 +84,42 @@ TEST_F(ByteStreamTest, MemoryModeCollectsBytes) {
   EXPECT_TRUE(out.Close());
   EXPECT_EQ(out.TakeBytes(), big);
 }
+
+TEST_F(ByteStreamTest, ReplacingAFileWorksTheSameWithAndWithoutTheDiskFlush) {
+  // Skipping the wait for the disk must not give up the temporary file, the
+  // rename over the old file or its permissions.
+  for (bool flush : {true, false}) {
+    SCOPED_TRACE(flush ? "flushToDisk" : "no flush");
+    std::string path = (dir_ / (flush ? "f1.txt" : "f0.txt")).string();
+    {
+      DByteStream out;
+      ASSERT_TRUE(out.OpenWrite(path, flush));
+      out.Write("first");
+      ASSERT_TRUE(out.Close());
+    }
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    {
+      DByteStream out;
+      ASSERT_TRUE(out.OpenWrite(path, flush));
+      out.Write("second, longer");
+      std::string before;
+      ASSERT_TRUE(ReadWholeFile(path, before));
+      EXPECT_EQ(before, "first") << "the old file stays until Close";
+      ASSERT_TRUE(out.Close());
+    }
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(path, bytes));
+    EXPECT_EQ(bytes, "second, longer");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    {
+      DByteStream out;  // dropped without Close
+      ASSERT_TRUE(out.OpenWrite(path, flush));
+      out.Write("lost");
+    }
+    ASSERT_TRUE(ReadWholeFile(path, bytes));
+    EXPECT_EQ(bytes, "second, longer");
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2) << "no temporary file left";
+}
