@@ -48,13 +48,29 @@ void LiteralsInCall(const std::string& text, size_t open, std::set<int32_t>& out
     out.insert(std::stoi((*it)[2].str()));
 }
 
-// Message numbers the program's sources use: literals in Text()/Format()
-// calls of files that use the message table, and kMsg constants of type
-// int32_t.
+// Message numbers one source text uses: literals in Text()/Format() calls
+// of a file that uses the message table, and in such calls on a table named
+// messages in any file; kMsg constants of type int32_t and kMsg enumerators.
+std::set<int32_t> MessageNumbersIn(const std::string& text) {
+  static const std::regex constant(R"(constexpr\s+int32_t\s+kMsg\w*\s*=\s*(\d+)\s*;)");
+  static const std::regex enumerator(R"(\bkMsg\w*\s*=\s*(\d+)\s*(,|\}|//|\n))");
+  static const std::regex call(R"(\.(Text|Format)\()");
+  static const std::regex tableCall(R"(\bmessages\s*\.\s*(Text|Format)\()");
+  std::set<int32_t> found;
+  for (const std::regex* r : {&constant, &enumerator})
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), *r); it != std::sregex_iterator();
+         ++it)
+      found.insert(std::stoi((*it)[1].str()));
+  const std::regex& calls = text.find("DMessageTable") != std::string::npos ? call : tableCall;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), calls); it != std::sregex_iterator();
+       ++it)
+    LiteralsInCall(text, size_t(it->position(0) + it->length(0) - 1), found);
+  return found;
+}
+
+// Message numbers the program's sources use, each also noted with its file.
 std::set<int32_t> UsedMessageNumbers(std::vector<std::string>& where) {
   std::set<int32_t> used;
-  static const std::regex constant(R"(constexpr\s+int32_t\s+kMsg\w*\s*=\s*(\d+)\s*;)");
-  static const std::regex call(R"(\.(Text|Format)\()");
   for (const char* folder : {"base", "storage", "web", "research", "site", "ui", "app", "platform"}) {
     fs::path root = fs::path(ORVALIS_SOURCE_ROOT) / folder;
     if (!fs::exists(root)) continue;
@@ -63,16 +79,7 @@ std::set<int32_t> UsedMessageNumbers(std::vector<std::string>& where) {
       fs::path p = e.path();
       if (p.extension() != ".cpp" && p.extension() != ".h") continue;
       if (p.string().find("/tests/") != std::string::npos) continue;
-      std::string text = ReadText(p);
-      std::set<int32_t> found;
-      for (auto it = std::sregex_iterator(text.begin(), text.end(), constant);
-           it != std::sregex_iterator(); ++it)
-        found.insert(std::stoi((*it)[1].str()));
-      if (text.find("DMessageTable") != std::string::npos) {
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), call);
-             it != std::sregex_iterator(); ++it)
-          LiteralsInCall(text, size_t(it->position(0) + it->length(0) - 1), found);
-      }
+      std::set<int32_t> found = MessageNumbersIn(ReadText(p));
       for (int32_t n : found) where.push_back(std::to_string(n) + " in " + p.string());
       used.insert(found.begin(), found.end());
     }
@@ -94,6 +101,26 @@ TEST(InfoFile, EveryMessageNumberUsedInTheCodeHasAText) {
     int32_t n = std::stoi(w);
     EXPECT_TRUE(table.Has(n) && !table.Text(n).IsEmpty()) << "no text for message " << w;
   }
+}
+
+TEST(InfoFile, MessageNumbersAreFoundInEveryFormTheSourcesUse) {
+  struct Case {
+    const char* what;
+    const char* text;
+    std::set<int32_t> numbers;
+  };
+  const Case cases[] = {
+      {"constant", "constexpr int32_t kMsgSaveFailed = 12;\n", {12}},
+      {"enumerators", "enum M : int32_t {\n  kMsgA = 1026,  // a\n  kMsgB = 1077\n};\n", {1026, 1077}},
+      {"hex window message", "constexpr uint32_t kMsgKeyDown = 0x100;\n", {}},
+      {"call on a table named messages", "out.Append(site.messages.Text(1079).view());", {1079}},
+      {"format over two lines",
+       "out.AppendBulk(site.messages\n    .Format(1076, {name, MessageParam(count)}));", {1076}},
+      {"call in a file of the message table",
+       "// DMessageTable\nerror_ = DMessageTable::Global().Text(19);", {19}},
+      {"other Text() in a file without the table", "row.Text(5); scanner.Format(7);", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MessageNumbersIn(c.text), c.numbers) << c.what;
 }
 
 TEST(InfoFile, BoolTextsAreTheGermanWords) {
