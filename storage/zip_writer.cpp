@@ -38,9 +38,13 @@ bool ZipWriter::AddEntry(std::string_view name, std::string_view bytes, int64_t 
   // Entries of 4 GB and more need the ZIP64 fields; smaller ones are written
   // in the plain form every reader knows.
   const int zip64 = bytes.size() >= 0xFFFFFFFFu ? 1 : 0;
-  if (zipOpenNewFileInZip64(zip_, entryName.c_str(), &info, nullptr, 0, nullptr, 0,
-                            commentText.empty() ? nullptr : commentText.c_str(), Z_DEFLATED,
-                            Z_DEFAULT_COMPRESSION, zip64) != ZIP_OK)
+  // Names and comments are UTF-8; general purpose bit 11 says so, so that
+  // other tools show umlauts instead of reading the bytes as code page 437.
+  constexpr uLong kUtf8Flag = 1u << 11;
+  if (zipOpenNewFileInZip4_64(zip_, entryName.c_str(), &info, nullptr, 0, nullptr, 0,
+                              commentText.empty() ? nullptr : commentText.c_str(), Z_DEFLATED,
+                              Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                              Z_DEFAULT_STRATEGY, nullptr, 0, 0, kUtf8Flag, zip64) != ZIP_OK)
     return false;
   bool ok = true;
   // Written whole; pieces only because the length parameter is 32 bits.

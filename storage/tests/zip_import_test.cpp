@@ -119,6 +119,38 @@ TEST_F(ZipImportTest, UnzipAcceptsTheArchive) {
   EXPECT_EQ(Read(dir + "/list.txt"), "res/page.gif\np.orx\n");
 }
 
+TEST_F(ZipImportTest, EntriesAreMarkedAsUtf8) {
+  ZipWriter w;
+  ASSERT_TRUE(w.Open(archive));
+  ASSERT_TRUE(w.AddEntry("Karte\\\xC3\x9C" "bersicht.htm", "<html>", kTime,
+                         "Projekt\xC3\xBC" "bersicht"));
+  ASSERT_TRUE(w.AddEntry("plain.txt", "x", kTime));
+  ASSERT_TRUE(w.Close());
+  const std::string bytes = Read(archive);
+  auto u16 = [&](size_t at) { return unsigned(uint8_t(bytes[at])) | unsigned(uint8_t(bytes[at + 1])) << 8; };
+  // General purpose bit 11 in every local header (PK\3\4, flags at +6) and
+  // every central directory header (PK\1\2, flags at +8).
+  int local = 0, central = 0;
+  for (size_t i = 0; i + 10 < bytes.size(); ++i) {
+    if (bytes.compare(i, 4, "PK\x03\x04") == 0) {
+      ++local;
+      EXPECT_NE(u16(i + 6) & 0x0800u, 0u) << "local header at " << i;
+    } else if (bytes.compare(i, 4, "PK\x01\x02") == 0) {
+      ++central;
+      EXPECT_NE(u16(i + 8) & 0x0800u, 0u) << "central header at " << i;
+    }
+  }
+  EXPECT_EQ(local, 2);
+  EXPECT_EQ(central, 2);
+  ZipReader r;
+  ASSERT_TRUE(r.Open(archive));
+  ASSERT_TRUE(r.First());
+  ZipEntryInfo info;
+  ASSERT_TRUE(r.Current(info));
+  EXPECT_EQ(info.name, "Karte/\xC3\x9C" "bersicht.htm");
+  EXPECT_EQ(info.comment, "Projekt\xC3\xBC" "bersicht");
+}
+
 TEST_F(ZipImportTest, UnpackWritesFilesWithTheirDates) {
   ZipWriter w;
   ASSERT_TRUE(w.Open(archive));
