@@ -2,6 +2,7 @@
 
 #include "site/local_copy.h"
 #include "site/placeholder_pages.h"
+#include "ui/entity_table.h"
 
 namespace {
 
@@ -43,7 +44,8 @@ void SiteCrawl::StoreFetchedPage(C_ProjectDoc& /*doc*/, int32_t page, std::strin
   StoreSwitches s;
   s.storePages = job.storePages;
   s.writePlaceholders = job.writePlaceholders;
-  ::StoreFetchedPage(site_, page, bytes, node, s);
+  // Titles of stored pages are shown decoded ("f&uuml;r" as "für").
+  ::StoreFetchedPage(site_, page, bytes, node, s, &GlobalEntityTable());
 }
 
 void SiteCrawl::StoreEmbeddedFile(int32_t page, std::string_view bytes) { ::StoreEmbeddedFile(site_, page, bytes); }
