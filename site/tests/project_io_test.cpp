@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -427,6 +429,46 @@ TEST_F(ProjectIoTest, SaveThatBreaksOffKeepsThePreviousFile) {
   for (auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().filename(), "p.orx");  // no temporary left
   EXPECT_TRUE(docs.Save(false));
   EXPECT_GT(Read(path).size(), small.size() + 200);
+}
+
+// A process killed while it saves, at several moments: the file on disk is
+// always a whole project that opens.
+TEST_F(ProjectIoTest, ProcessKilledWhileSavingLeavesALoadableFile) {
+  ASSERT_TRUE(docs.NewDocument());
+  Fill(*docs.Current());
+  for (int i = 0; i < 3000; ++i)
+    docs.Current()->FindOrAdd("http://host/dir/page" + std::to_string(i) + ".htm", 0);
+  std::string path = dir + "/p.orx";
+  ASSERT_TRUE(SaveAs(path));
+  for (int delayMs : {0, 1, 3, 7, 15}) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ready[0]);
+      for (int n = 0;; ++n) {
+        docs.Current()->description = DString("Fassung " + std::to_string(n));
+        docs.Current()->modified = true;
+        if (!docs.Save(false)) _exit(3);
+        if (n == 0 && write(ready[1], "x", 1) != 1) _exit(4);
+      }
+    }
+    close(ready[1]);
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1) << "delay " << delayMs;
+    close(ready[0]);
+    usleep(useconds_t(delayMs) * 1000);
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "delay " << delayMs;
+
+    ui.messages.clear();
+    EXPECT_TRUE(docs.Open(path)) << "delay " << delayMs;
+    EXPECT_TRUE(ui.messages.empty()) << "delay " << delayMs;
+    EXPECT_EQ(docs.Current()->description.str().rfind("Fassung ", 0), 0u) << "delay " << delayMs;
+  }
 }
 
 TEST_F(ProjectIoTest, UntitledSaveAsksForAPath) {
