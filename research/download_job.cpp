@@ -283,6 +283,8 @@ void DDownloadJob::ReleaseStop() {
 }
 
 void DDownloadJob::StepComplete() {
+  // A body that broke off after the headers delivered nothing.
+  if (transfer_->Status() == TransferStatus::Failed) ClearContentFlag(crawl_.doc, currentPage_);
   UpdateIdentity();
   if (stopped_) {
     ReleaseStop();
