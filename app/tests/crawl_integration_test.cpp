@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -57,7 +58,8 @@ class FixtureSite {
          "<html><frameset cols=\"50%,50%\"><frame src=\"left.htm\" name=\"l\"><frame src=\"right.htm\" "
          "name=\"r\"></frameset></html>");
     Page("/site/left.htm", "<html><body>Left <a href=\"shared.htm\">s</a></body></html>");
-    Page("/site/right.htm", "<html><body>Right</body></html>");
+    Page("/site/right.htm", "<html><body>Right <iframe src=\"inline.htm\"></iframe></body></html>");
+    Page("/site/inline.htm", "<html><body>Inline</body></html>");
     Page("/site/refresh.htm",
          "<html><head><meta http-equiv=\"refresh\" content=\"0; URL=target.htm\"></head></html>");
     Page("/site/target.htm", "<html><body>Target</body></html>");
@@ -137,9 +139,9 @@ struct Project {
     return r;
   }
   void Run(DProjectNode& x, DepthMode depthMode = DepthMode::NoLimit, int32_t depth = 0, bool other = false,
-           bool available = false) {
+           bool available = false, RunMode mode = RunMode::Explore) {
     CrawlRunOptions o;
-    o.mode = RunMode::Explore;
+    o.mode = mode;
     o.depthMode = depthMode;
     o.depth = depth;
     o.followOtherServers = other;
@@ -204,6 +206,9 @@ TEST(CrawlIntegrationTest, FixtureSiteWholeServer) {
   EXPECT_EQ(p.State(web.Url("/site/left.htm")), PageState::Page);
   EXPECT_EQ(p.State(web.Url("/site/right.htm")), PageState::Page);
   EXPECT_EQ(p.State(web.Url("/site/target.htm")), PageState::Page);
+  // The inline frame of a frame page is fetched with it.
+  EXPECT_EQ(p.State(web.Url("/site/inline.htm")), PageState::Page);
+  EXPECT_FALSE(Contains(tree, web.Url("/site/inline.htm")));
   // Another server (another folder of the host) without flag 0x400: not
   // fetched, the link stays online.
   EXPECT_EQ(web.Requests("/other/ext.htm"), 0);
@@ -462,6 +467,193 @@ TEST(CrawlIntegrationTest, TheProjectIsKeptBetweenCommands) {
   text = RunCapture({"tree", dir + "/none"}, rc);
   EXPECT_EQ(rc, kCliBadArguments) << text;
   fs::remove_all(dir);
+}
+
+// A small site whose pages the test changes between runs, and whose slow
+// and broken answers are sent piece by piece.
+class ChangingSite {
+ public:
+  ChangingSite() {
+    auto& s = server_.Server();
+    s.set_keep_alive_timeout(1);
+    s.Get("/index.htm", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("<html><body><a href=\"a.htm\">a</a><a href=\"b.htm\">b</a></body></html>", "text/html");
+    });
+    s.Get("/a.htm", [this](const httplib::Request&, httplib::Response& res) {
+      std::lock_guard<std::mutex> hold(lock_);
+      res.set_content(a_, "text/html");
+    });
+    s.Get("/b.htm", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("<html><body>B</body></html>", "text/html");
+    });
+    s.Get("/c.htm", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("<html><body>C</body></html>", "text/html");
+    });
+    s.Get("/files.htm", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("<html><body><a href=\"big.zip\">1</a><a href=\"unannounced.zip\">2</a>"
+                      "<a href=\"small.zip\">3</a></body></html>",
+                      "text/html");
+    });
+    s.Get("/big.zip", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(std::string(100000, 'z'), "application/zip");
+    });
+    s.Get("/small.zip", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(std::string(100, 'z'), "application/zip");
+    });
+    // 100000 bytes without Content-Length.
+    s.Get("/unannounced.zip", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/zip", [](size_t offset, httplib::DataSink& sink) {
+        if (offset >= 100000) {
+          sink.done();
+          return true;
+        }
+        const std::string piece(10000, 'z');
+        return sink.write(piece.data(), piece.size());
+      });
+    });
+    // Announces 1000 bytes and closes the connection after 60.
+    s.Get("/cut.htm", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(1000, "text/html", [](size_t offset, size_t, httplib::DataSink& sink) {
+        if (offset > 0) return false;
+        const std::string head = "<html><body><a href=\"c.htm\">c</a>" + std::string(26, ' ');
+        sink.write(head.data(), head.size());
+        return true;
+      });
+    });
+    // Sends the start of the page at once and the rest after three seconds.
+    s.Get("/slow.htm", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/html", [this](size_t offset, httplib::DataSink& sink) {
+        if (offset == 0) {
+          const std::string head = "<html><body><a href=\"c.htm\">c</a>";
+          sink.write(head.data(), head.size());
+          slowStarted_ = true;
+          return true;
+        }
+        for (int i = 0; i < 30 && !closing_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        sink.done();
+        return true;
+      });
+    });
+    s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+      std::lock_guard<std::mutex> hold(lock_);
+      ++requests_[req.path];
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
+    EXPECT_TRUE(server_.Start());
+  }
+  ~ChangingSite() {
+    closing_ = true;
+    InternetSession::Program().CloseAllConnections();
+    server_.Stop();
+  }
+  std::string Url(const std::string& path) const { return server_.Url(path); }
+  int Requests(const std::string& path) {
+    std::lock_guard<std::mutex> hold(lock_);
+    return requests_[path];
+  }
+  void SetA(const std::string& body) {
+    std::lock_guard<std::mutex> hold(lock_);
+    a_ = body;
+  }
+  bool SlowStarted() const { return slowStarted_; }
+
+ private:
+  TestHttpServer server_;
+  std::mutex lock_;
+  std::map<std::string, int> requests_;
+  std::string a_ = "<html><body>A</body></html>";
+  std::atomic<bool> slowStarted_{false};
+  std::atomic<bool> closing_{false};
+};
+
+TEST(CrawlIntegrationTest, UpdateRunsFindTheOnePageThatChanged) {
+  ChangingSite web;
+  Project p;
+  DResearch* r = p.Add(web.Url("/index.htm"));
+  p.Run(*r);
+  ASSERT_EQ(p.Tree(*r).size(), 3u);
+  web.SetA("<html><body>A, changed <a href=\"c.htm\">c</a></body></html>");
+
+  auto changed = [&](const std::string& path) {
+    return (p.doc.pages.Page(p.doc.Find(web.Url(path)))->flags & kPageChanged) != 0;
+  };
+  // Mode 1 fetches every page again and follows no link.
+  p.Run(*r, DepthMode::NoLimit, 0, false, false, RunMode::Refetch);
+  for (const char* path : {"/index.htm", "/a.htm", "/b.htm"}) EXPECT_EQ(web.Requests(path), 2) << path;
+  EXPECT_TRUE(changed("/a.htm"));
+  EXPECT_FALSE(changed("/index.htm"));
+  EXPECT_FALSE(changed("/b.htm"));
+  EXPECT_EQ(web.Requests("/c.htm"), 0);
+  EXPECT_EQ(p.Tree(*r).size(), 3u);
+  EXPECT_EQ(p.State(web.Url("/a.htm")), PageState::Page);
+
+  // Mode 2 fetches again and follows the new link.
+  p.Run(*r, DepthMode::NoLimit, 0, false, false, RunMode::Both);
+  for (const char* path : {"/index.htm", "/a.htm", "/b.htm"}) EXPECT_EQ(web.Requests(path), 3) << path;
+  EXPECT_EQ(web.Requests("/c.htm"), 1);
+  EXPECT_TRUE(Contains(p.Tree(*r), web.Url("/c.htm")));
+  EXPECT_FALSE(changed("/b.htm"));
+}
+
+TEST(CrawlIntegrationTest, SizeLimitWithAndWithoutContentLength) {
+  ChangingSite web;
+  Project p;
+  DResearch* r = p.Add(web.Url("/files.htm"));
+  RuleMatch m = r->rules.MatchRule(web.Url("/big.zip"));
+  ASSERT_NE(m.category, nullptr);
+  m.category->sizeLimitOn = true;
+  m.category->sizeLimit = 50000;
+  p.Run(*r);
+  struct Case {
+    const char* path;
+    PageState state;
+  } cases[] = {
+      {"/big.zip", PageState::Filtered},
+      {"/unannounced.zip", PageState::Filtered},
+      {"/small.zip", PageState::Page},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(web.Requests(c.path), 1) << c.path;
+    EXPECT_EQ(p.State(web.Url(c.path)), c.state) << c.path;
+  }
+  std::string small;
+  EXPECT_TRUE(ReadWholeFile(p.doc.LocalFileName(p.doc.Find(web.Url("/small.zip"))).str(), small));
+  EXPECT_EQ(small, std::string(100, 'z'));
+}
+
+TEST(CrawlIntegrationTest, ABodyCutOffFailsAndItsLinksAreNotFollowed) {
+  ChangingSite web;
+  Project p;
+  DResearch* r = p.Add(web.Url("/cut.htm"));
+  p.Run(*r);
+  EXPECT_EQ(web.Requests("/cut.htm"), 1);
+  EXPECT_EQ(web.Requests("/c.htm"), 0);
+  EXPECT_NE(p.State(web.Url("/cut.htm")), PageState::Page);
+  EXPECT_FALSE(p.doc.pages.Page(p.doc.Find(web.Url("/cut.htm")))->flags & kPageContent);
+  EXPECT_EQ(p.crawl.progress.running, 0);
+}
+
+TEST(CrawlIntegrationTest, StopSubtreeEndsASlowBody) {
+  ChangingSite web;
+  Project p;
+  DResearch* r = p.Add(web.Url("/slow.htm"));
+  CrawlRunOptions o;
+  o.depthMode = DepthMode::NoLimit;
+  p.crawl.StartRun(*r, o);
+  const auto begin = std::chrono::steady_clock::now();
+  bool stopped = false;
+  EXPECT_TRUE(p.crawl.RunUntilIdle(begin + std::chrono::seconds(20), [&](CrawlProgress&) {
+    if (!stopped && web.SlowStarted()) {
+      p.crawl.StopSubtree(*r, true);
+      stopped = true;
+    }
+  }));
+  EXPECT_TRUE(stopped);
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(2500));
+  EXPECT_EQ(web.Requests("/c.htm"), 0);
+  EXPECT_EQ(p.queue.Count(), 0);
+  EXPECT_EQ(p.crawl.progress.running, 0);
+  EXPECT_NE(p.State(web.Url("/slow.htm")), PageState::Page);
 }
 
 }  // namespace
