@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -53,13 +54,13 @@ struct CliRun {
   std::string err;
 };
 
-CliRun Cli(const std::vector<std::string>& args) {
+CliRun Cli(const std::vector<std::string>& args, bool live = false) {
   CliRun r;
   char *outBuf = nullptr, *errBuf = nullptr;
   size_t outLen = 0, errLen = 0;
   FILE* out = open_memstream(&outBuf, &outLen);
   FILE* err = open_memstream(&errBuf, &errLen);
-  r.rc = RunCli(args, out, err, false);
+  r.rc = RunCli(args, out, err, live);
   std::fclose(out);
   std::fclose(err);
   r.out.assign(outBuf, outLen);
@@ -165,6 +166,47 @@ TEST_F(CliExportImportTest, ExportedProjectImportsWithTheSameFilesAndTree) {
 
   // A .orx path names the project as well as its folder does.
   Expect({"export", copy + "/site.orx", dir_ + "/out/again.zip"}, kCliOk);
+}
+
+// On a terminal both commands rewrite one progress line in place, count up
+// to the number of files packed or unpacked and clear the line at the end.
+TEST_F(CliExportImportTest, ProgressLineCountsTheFiles) {
+  const std::string archive = dir_ + "/live.zip";
+  struct Case {
+    std::vector<std::string> args;
+    std::string label;
+    std::regex summary;
+  };
+  const std::vector<Case> cases = {
+      {{"export", project_, archive}, "Export", std::regex("Fertig: (\\d+) Dateien in ")},
+      {{"import", archive, dir_ + "/unpacked"}, "Import", std::regex("Fertig: (\\d+) Dateien nach ")},
+  };
+  for (const Case& c : cases) {
+    const CliRun r = Cli(c.args, true);
+    ASSERT_EQ(r.rc, kCliOk) << Show(c.args, r);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, c.summary)) << Show(c.args, r);
+    const int files = std::stoi(m[1]);
+    ASSERT_GT(files, 3) << Show(c.args, r);
+    const std::regex step("\r" + c.label + ": (\\d+) von (\\d+) Dateien");
+    int last = -1, steps = 0;
+    for (auto it = std::sregex_iterator(r.err.begin(), r.err.end(), step); it != std::sregex_iterator(); ++it) {
+      const int at = std::stoi((*it)[1]);
+      EXPECT_EQ(std::stoi((*it)[2]), files) << Show(c.args, r);
+      EXPECT_GE(at, last) << Show(c.args, r);
+      last = at;
+      ++steps;
+    }
+    EXPECT_GT(steps, 1) << Show(c.args, r);
+    EXPECT_EQ(last, files) << Show(c.args, r);
+    ASSERT_FALSE(r.err.empty());
+    EXPECT_EQ(r.err.back(), '\r') << "line not cleared: " << Show(c.args, r);
+    // Without a terminal there is no progress line.
+    if (c.label == "Export") {
+      const std::vector<std::string> again{"export", project_, dir_ + "/quiet.zip"};
+      EXPECT_EQ(Expect(again, kCliOk).err.find('\r'), std::string::npos);
+    }
+  }
 }
 
 TEST_F(CliExportImportTest, DefaultArchiveAndTargetFolderFollowTheCurrentFolder) {
