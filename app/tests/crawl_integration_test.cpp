@@ -2,6 +2,7 @@
 // copy through the site writer.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <filesystem>
@@ -654,6 +655,25 @@ TEST(CrawlIntegrationTest, StopSubtreeEndsASlowBody) {
   EXPECT_EQ(p.queue.Count(), 0);
   EXPECT_EQ(p.crawl.progress.running, 0);
   EXPECT_NE(p.State(web.Url("/slow.htm")), PageState::Page);
+}
+
+TEST(CrawlIntegrationTest, WaitingOnASlowServerTakesAlmostNoCpu) {
+  ChangingSite web;
+  Project p;
+  DResearch* r = p.Add(web.Url("/slow.htm"));
+  auto cpuSeconds = [] {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+  };
+  const double cpu0 = cpuSeconds();
+  const auto begin = std::chrono::steady_clock::now();
+  p.Run(*r, DepthMode::Limit, 1);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  const double cpu = cpuSeconds() - cpu0;
+  EXPECT_GE(wall, 2.5);
+  EXPECT_LT(cpu, 0.5) << "over " << wall << " s";
+  EXPECT_EQ(p.State(web.Url("/slow.htm")), PageState::Page);
 }
 
 }  // namespace
