@@ -40,13 +40,13 @@ void PrintUsage(FILE* out) {
       "  help                          diese Hilfe anzeigen\n"
       "  mirror URL ORDNER [--depth N] [--time SEK]\n"
       "                                legt in ORDNER ein Projekt mit einer Recherche\n"
-      "                                fuer URL an, laedt den ganzen eigenen Server\n"
+      "                                für URL an, lädt den ganzen eigenen Server\n"
       "                                (mit --depth N nur bis zur Tiefe N) und\n"
-      "                                schreibt die Uebersichtsseiten\n"
-      "  crawl ORDNER URL [OPTIONEN]   Projekt anlegen oder oeffnen, Recherche fuer URL\n"
-      "                                hinzufuegen (falls noch keine), Lauf starten\n"
-      "                                oder erneuern, Uebersichtsseiten schreiben\n"
-      "  tree ORDNER                   den Baum des Projekts mit den Seitenzustaenden\n"
+      "                                schreibt die Übersichtsseiten\n"
+      "  crawl ORDNER URL [OPTIONEN]   Projekt anlegen oder öffnen, Recherche für URL\n"
+      "                                hinzufügen (falls noch keine), Lauf starten\n"
+      "                                oder erneuern, Übersichtsseiten schreiben\n"
+      "  tree ORDNER                   den Baum des Projekts mit den Seitenzuständen\n"
       "                                ausgeben\n"
       "  export PROJEKT [ARCHIV] [OPTIONEN]\n"
       "                                das Projekt (Ordner oder .orx-Datei) mit seinen\n"
@@ -54,14 +54,14 @@ void PrintUsage(FILE* out) {
       "                                entsteht NAME.zip im aktuellen Ordner\n"
       "  import ARCHIV [ORDNER] [--overwrite]\n"
       "                                ein Projektarchiv auspacken und das Projekt\n"
-      "                                oeffnen; ohne ORDNER in den Ordner mit dem Namen\n"
+      "                                öffnen; ohne ORDNER in den Ordner mit dem Namen\n"
       "                                des Archivs bis zum ersten Punkt (ohne Punkt:\n"
       "                                Name + \"-e\") im aktuellen Ordner\n"
       "\n"
       "Jeder Befehl arbeitet mit der Projektdatei ORDNER/ORDNERNAME.orx (oder der\n"
       "einzigen .orx-Datei im Ordner): mirror und crawl lesen sie vor dem Lauf (falls\n"
-      "vorhanden) und schreiben sie danach, tree und export lesen sie, import oeffnet\n"
-      "das ausgepackte Projekt. Strg+C haelt export und import nach der laufenden\n"
+      "vorhanden) und schreiben sie danach, tree und export lesen sie, import öffnet\n"
+      "das ausgepackte Projekt. Strg+C hält export und import nach der laufenden\n"
       "Datei an.\n"
       "\n"
       "Optionen von crawl:\n"
@@ -69,24 +69,24 @@ void PrintUsage(FILE* out) {
       "  --depth-mode D    0 ohne Grenze, 1 bis Tiefe N, 2 nur der Knoten\n"
       "  --depth N         Tiefe (mit --depth-mode 1)\n"
       "  --other-servers   Links zu anderen Servern folgen\n"
-      "  --available       Seiten anderer Server nur als verfuegbar vermerken\n"
+      "  --available       Seiten anderer Server nur als verfügbar vermerken\n"
       "  --no-store        Seiten nicht lokal speichern\n"
       "  --no-placeholders keine Platzhalterseiten schreiben\n"
       "  --time SEK        Lauf nach SEK Sekunden anhalten\n"
-      "  --tree            den Baum mit den Seitenzustaenden ausgeben\n"
-      "  --no-map          keine Uebersichtsseiten schreiben\n"
+      "  --tree            den Baum mit den Seitenzuständen ausgeben\n"
+      "  --no-map          keine Übersichtsseiten schreiben\n"
       "\n"
       "Optionen von export:\n"
       "  --force           ein vorhandenes Archiv ersetzen\n"
       "  --no-project      die Projektdatei nicht einpacken\n"
-      "  --no-pages        die Uebersichtsseiten nicht einpacken\n"
+      "  --no-pages        die Übersichtsseiten nicht einpacken\n"
       "  --no-local        die lokalen Kopien der Seiten nicht einpacken\n"
       "\n"
       "Optionen von import:\n"
       "  --overwrite       auch Dateien ersetzen, die neuer sind als im Archiv\n"
       "                    (ohne --overwrite bleiben sie erhalten)\n"
       "\n"
-      "Rueckgabewerte: 0 fertig, 1 Seiten oder Dateien fehlgeschlagen, 2 falsche\n"
+      "Rückgabewerte: 0 fertig, 1 Seiten oder Dateien fehlgeschlagen, 2 falsche\n"
       "Argumente oder Projekt bzw. Archiv nicht lesbar.\n",
       out);
 }
@@ -128,7 +128,7 @@ const char* StateName(PageState s) {
     case PageState::Redirect:
       return "Umleitung";
     case PageState::Available:
-      return "verfuegbar";
+      return "verfügbar";
   }
   return "?";
 }
@@ -312,12 +312,12 @@ int RunProject(const CliOptions& o, FILE* out, FILE* err, bool live) {
   const int32_t failed = t.byState[int(PageState::Missing)];
   std::fprintf(out,
                "%s: %d Seiten gespeichert; Platzhalter: %d Umleitungen, %d Ersatzseiten, %d fehlend, "
-               "%d gefiltert, %d verfuegbar; %d Fehler; %lld Bytes in %.1f s.\n",
+               "%d gefiltert, %d verfügbar; %d Fehler; %lld Bytes in %.1f s.\n",
                complete ? "Fertig" : "Zeitgrenze erreicht, Lauf angehalten", t.stored,
                t.byState[int(PageState::Redirect)], t.byState[int(PageState::Substitute)], failed,
                t.byState[int(PageState::Filtered)], t.byState[int(PageState::Available)], failed,
                (long long)crawl.progress.fetchedBytes, secs);
-  if (o.map) std::fprintf(out, "Uebersicht: %s\n", (folder + "/" + name + ".htm").c_str());
+  if (o.map) std::fprintf(out, "Übersicht: %s\n", (folder + "/" + name + ".htm").c_str());
   return failed > 0 || !saved ? kCliPagesFailed : kCliOk;
 }
 

@@ -219,7 +219,7 @@ int RunExportCommand(const std::vector<std::string>& args, FILE* out, FILE* err,
       positional.push_back(a);
   }
   if (positional.empty() || positional.size() > 2)
-    return Bad(err, "export erwartet ein Projekt und hoechstens ein Archiv.");
+    return Bad(err, "export erwartet ein Projekt und höchstens ein Archiv.");
 
   DMessageTable& messages = DMessageTable::Global();
   RegisterSiteMessages(messages);
@@ -260,15 +260,15 @@ int RunExportCommand(const std::vector<std::string>& args, FILE* out, FILE* err,
   ZipArchiveScan check;
   const bool intact = ScanArchive(archive, check) && check.entries == run.entries;
   if (!intact) {
-    std::fprintf(err, "Fehler: Das Archiv '%s' wurde nicht vollstaendig geschrieben.\n", archive.c_str());
+    std::fprintf(err, "Fehler: Das Archiv '%s' wurde nicht vollständig geschrieben.\n", archive.c_str());
     return kCliPagesFailed;
   }
   std::fprintf(out, "%s: %d Dateien in '%s' gepackt", run.stopped ? "Angehalten" : "Fertig", int(run.entries),
                archive.c_str());
   if (run.stopped)
-    std::fprintf(out, "; das Archiv ist gueltig, aber unvollstaendig.\n");
+    std::fprintf(out, "; das Archiv ist gültig, aber unvollständig.\n");
   else if (planned > run.entries)
-    std::fprintf(out, "; %d Dateien fehlen auf der Platte und wurden uebergangen.\n", int(planned - run.entries));
+    std::fprintf(out, "; %d Dateien fehlen auf der Platte und wurden übergangen.\n", int(planned - run.entries));
   else
     std::fprintf(out, ".\n");
   return run.stopped ? kCliPagesFailed : kCliOk;
@@ -286,7 +286,7 @@ int RunImportCommand(const std::vector<std::string>& args, FILE* out, FILE* err,
       positional.push_back(a);
   }
   if (positional.empty() || positional.size() > 2)
-    return Bad(err, "import erwartet ein Archiv und hoechstens einen Zielordner.");
+    return Bad(err, "import erwartet ein Archiv und höchstens einen Zielordner.");
 
   DMessageTable& messages = DMessageTable::Global();
   RegisterSiteMessages(messages);
@@ -316,7 +316,7 @@ int RunImportCommand(const std::vector<std::string>& args, FILE* out, FILE* err,
   std::fprintf(out, "%s: %d Dateien nach '%s' entpackt", u.stopped ? "Angehalten" : "Fertig", int(u.written),
                options.targetFolder.c_str());
   if (u.keptNewer > 0) std::fprintf(out, "; %d neuere Dateien behalten (ersetzen mit --overwrite)", int(u.keptNewer));
-  if (u.skippedUnsafe > 0) std::fprintf(out, "; %d Eintraege mit unzulaessigem Namen uebergangen", int(u.skippedUnsafe));
+  if (u.skippedUnsafe > 0) std::fprintf(out, "; %d Einträge mit unzulässigem Namen übergangen", int(u.skippedUnsafe));
   if (u.failed > 0) std::fprintf(out, "; %d Fehler", int(u.failed));
   std::fprintf(out, ".\n");
 
@@ -327,7 +327,7 @@ int RunImportCommand(const std::vector<std::string>& args, FILE* out, FILE* err,
     if (projectOk)
       std::fprintf(out, "Projekt: %s\n", NativePath(documents.Current()->Path().view()).c_str());
     else
-      std::fprintf(err, "Fehler: Das Projekt '%s' aus dem Archiv konnte nicht geoeffnet werden.\n",
+      std::fprintf(err, "Fehler: Das Projekt '%s' aus dem Archiv konnte nicht geöffnet werden.\n",
                    result.scan.projectFile.c_str());
   }
   return u.stopped || u.failed > 0 || u.skippedUnsafe > 0 || !projectOk ? kCliPagesFailed : kCliOk;

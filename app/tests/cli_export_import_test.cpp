@@ -322,7 +322,7 @@ TEST_F(CliExportImportTest, EntriesLeavingTheTargetAreSkippedWithExitOne) {
     ASSERT_TRUE(zip.Close());
   }
   const CliRun r = Expect({"import", archive, dir_ + "/target"}, kCliPagesFailed);
-  EXPECT_NE(r.out.find("1 Eintraege mit unzulaessigem Namen"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1 Einträge mit unzulässigem Namen"), std::string::npos) << r.out;
   EXPECT_TRUE(fs::exists(dir_ + "/target/ok.txt"));
   EXPECT_FALSE(fs::exists(dir_ + "/escaped.txt"));
 }
