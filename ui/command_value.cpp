@@ -2,28 +2,14 @@
 
 #include <cstring>
 
+#include "storage/atom_value.h"
+
 namespace {
 
+// Stored width of a fixed-size value; 0 for strings, byte blocks and unknown codes.
 size_t WidthOf(int32_t type) {
-  switch (type) {
-    case kTypeBool:
-    case kTypeInt8:
-    case kTypeUInt8:
-      return 1;
-    case kTypeInt16:
-    case kTypeUInt16:
-      return 2;
-    case kTypeInt32:
-    case kTypeUInt32:
-    case kTypeFloat:
-    case kTypeNumber:
-    case kTypeTime:
-      return 4;
-    case kTypeDouble:
-      return 8;
-    default:
-      return (type >= 16 && type <= 47) ? 1 : 0;
-  }
+  int w = AtomMinWidth(type);
+  return w > 0 ? static_cast<size_t>(w) : 0;
 }
 
 bool IsBit(int32_t type) { return type >= 16 && type <= 47; }
