@@ -43,9 +43,10 @@ void PrintUsage(FILE* out) {
       "                                für URL an, lädt den ganzen eigenen Server\n"
       "                                (mit --depth N nur bis zur Tiefe N) und\n"
       "                                schreibt die Übersichtsseiten\n"
-      "  crawl ORDNER URL [OPTIONEN]   Projekt anlegen oder öffnen, Recherche für URL\n"
+      "  crawl ORDNER [URL] [OPTIONEN] Projekt anlegen oder öffnen, Recherche für URL\n"
       "                                hinzufügen (falls noch keine), Lauf starten\n"
-      "                                oder erneuern, Übersichtsseiten schreiben\n"
+      "                                oder erneuern, Übersichtsseiten schreiben;\n"
+      "                                ohne URL läuft jede Recherche des Projekts\n"
       "  tree ORDNER                   den Baum des Projekts mit den Seitenzuständen\n"
       "                                ausgeben\n"
       "  export PROJEKT [ARCHIV] [OPTIONEN]\n"
@@ -72,6 +73,7 @@ void PrintUsage(FILE* out) {
       "  --available       Seiten anderer Server nur als verfügbar vermerken\n"
       "  --no-store        Seiten nicht lokal speichern\n"
       "  --no-placeholders keine Platzhalterseiten schreiben\n"
+      "  --no-run          nur Projekt anlegen und Recherche hinzufügen, nicht laden\n"
       "  --time SEK        Lauf nach SEK Sekunden anhalten\n"
       "  --tree            den Baum mit den Seitenzuständen ausgeben\n"
       "  --no-map          keine Übersichtsseiten schreiben\n"
@@ -102,6 +104,7 @@ struct CliOptions {
   double seconds = 0;  // 0: no limit
   bool tree = false;
   bool map = true;
+  bool fetch = true;  // false: only create the project and add the research
 };
 
 bool ReadNumber(const std::string& text, long min, long max, long& out) {
@@ -238,6 +241,28 @@ bool SaveProject(C_ProjectDoc& doc, const ProjectFiles& files, FILE* err) {
   return true;
 }
 
+// An empty project in the folder (or the one already there), with its map pages.
+int MakeProject(const CliOptions& o, FILE* out, FILE* err) {
+  std::error_code ec;
+  std::filesystem::create_directories(o.folder, ec);
+  if (ec || !std::filesystem::is_directory(o.folder)) {
+    std::fprintf(err, "Fehler: Der Ordner '%s' kann nicht angelegt werden.\n", o.folder.c_str());
+    return kCliBadArguments;
+  }
+  const ProjectFiles files = ProjectFilesOf(o.folder);
+  RegisterSiteMessages(DMessageTable::Global());
+  C_ProjectDoc doc;
+  SiteProjectEvents events;
+  doc.events = &events;
+  if (!LoadProject(doc, files, true, err)) return kCliBadArguments;
+  SiteContext site(doc);
+  if (o.map) WriteAllMapPages(site);
+  if (!SaveProject(doc, files, err)) return kCliPagesFailed;
+  std::fprintf(out, "Projekt %s mit %d Recherche(n) gespeichert.\n", files.path.c_str(),
+               int(doc.Researches().size()));
+  return kCliOk;
+}
+
 int RunProject(const CliOptions& o, FILE* out, FILE* err, bool live) {
   std::error_code ec;
   std::filesystem::create_directories(o.folder, ec);
@@ -258,16 +283,39 @@ int RunProject(const CliOptions& o, FILE* out, FILE* err, bool live) {
   if (!LoadProject(doc, files, true, err)) return kCliBadArguments;
   SiteContext site(doc);
 
-  DResearch* research = nullptr;
-  for (DResearch* r : doc.Researches())
-    if (r->startUrl.view() == o.url) research = r;
-  const bool fresh = research == nullptr;
-  if (fresh) {
-    research = doc.AddResearch(o.url);
-    research->name = DString(o.url);
+  // Without an address the run takes every research of the project.
+  std::vector<DResearch*> researches;
+  if (o.url.empty()) {
+    researches = doc.Researches();
+    if (researches.empty()) {
+      std::fprintf(err, "Fehler: Das Projekt '%s' hat noch keine Recherche.\n", files.path.c_str());
+      return kCliBadArguments;
+    }
+  } else {
+    DResearch* research = nullptr;
+    for (DResearch* r : doc.Researches())
+      if (r->startUrl.view() == o.url) research = r;
+    const bool fresh = research == nullptr;
+    if (fresh) {
+      research = doc.AddResearch(o.url);
+      research->name = DString(o.url);
+    }
+    if (fresh || o.storeGiven) research->store.storePages = o.store;
+    if (fresh || o.placeholdersGiven) research->store.writePlaceholders = o.placeholders;
+    researches.push_back(research);
   }
-  if (fresh || o.storeGiven) research->store.storePages = o.store;
-  if (fresh || o.placeholdersGiven) research->store.writePlaceholders = o.placeholders;
+  for (DResearch* r : researches) {
+    if (o.url.empty() && o.storeGiven) r->store.storePages = o.store;
+    if (o.url.empty() && o.placeholdersGiven) r->store.writePlaceholders = o.placeholders;
+  }
+
+  if (!o.fetch) {
+    if (o.map) WriteAllMapPages(site);
+    if (!SaveProject(doc, files, err)) return kCliPagesFailed;
+    std::fprintf(out, "Projekt %s mit %d Recherche(n) gespeichert.\n", files.path.c_str(),
+                 int(doc.Researches().size()));
+    return kCliOk;
+  }
 
   DownloadQueue queue;
   SiteCrawl writer(site);
@@ -277,11 +325,11 @@ int RunProject(const CliOptions& o, FILE* out, FILE* err, bool live) {
   const auto started = std::chrono::steady_clock::now();
   const auto deadline = o.seconds > 0 ? started + std::chrono::milliseconds(int64_t(o.seconds * 1000))
                                       : std::chrono::steady_clock::time_point::max();
-  crawl.StartRun(*research, o.run);
-  if (research->children.empty()) {
-    std::fprintf(err, "Fehler: Die Recherche wurde nicht gestartet (Startadresse '%s', Modus %d).\n",
-                 o.url.c_str(), int(o.run.mode));
-  }
+  crawl.StartRun(std::vector<DProjectNode*>(researches.begin(), researches.end()), o.run);
+  for (DResearch* r : researches)
+    if (r->children.empty())
+      std::fprintf(err, "Fehler: Die Recherche wurde nicht gestartet (Startadresse '%s', Modus %d).\n",
+                   r->startUrl.c_str(), int(o.run.mode));
   size_t lastWidth = 0;
   auto onTick = [&](CrawlProgress& p) {
     if (!live) return;
@@ -394,25 +442,36 @@ int RunCli(const std::vector<std::string>& args, FILE* out, FILE* err, bool live
       o.tree = true;
     } else if (!mirror && a == "--no-map") {
       o.map = false;
+    } else if (!mirror && a == "--no-run") {
+      o.fetch = false;
     } else if (a.size() > 1 && a[0] == '-') {
       return Bad(err, "Unbekannte Option '" + a + "'.");
     } else {
       positional.push_back(a);
     }
   }
-  if (positional.size() != 2)
-    return Bad(err, mirror ? "mirror erwartet eine Adresse und einen Ordner." : "crawl erwartet einen Ordner und eine Adresse.");
+  if (mirror ? positional.size() != 2 : (positional.empty() || positional.size() > 2))
+    return Bad(err, mirror ? "mirror erwartet eine Adresse und einen Ordner."
+                           : "crawl erwartet einen Ordner und höchstens eine Adresse.");
   if (mirror) {
     o.url = positional[0];
     o.folder = positional[1];
+    if (o.url.empty()) return Bad(err, "Die Startadresse ist leer.");
   } else {
     o.folder = positional[0];
-    o.url = positional[1];
+    if (positional.size() == 2) {
+      o.url = positional[1];
+      if (o.url.empty()) return Bad(err, "Die Startadresse ist leer.");
+    }
   }
-  if (o.url.empty()) return Bad(err, "Die Startadresse ist leer.");
+  if (!o.url.empty()) {
   Url start;
   start.Parse(o.url);
   if (start.Kind != UrlKind::Relative && start.Kind != UrlKind::Http && start.Kind != UrlKind::File)
     return Bad(err, "Die Startadresse '" + o.url + "' ist keine http- oder Datei-Adresse.");
+  } else if (!o.fetch) {
+    // Without an address, --no-run only makes (or keeps) the project.
+    return MakeProject(o, out, err);
+  }
   return RunProject(o, out, err, live);
 }

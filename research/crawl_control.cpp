@@ -187,12 +187,14 @@ void DCrawl::StopSubtree(DProjectNode& node, bool abortNow) {
   }
 }
 
-void DCrawl::StartRun(DProjectNode& x, const CrawlRunOptions& options) {
+void DCrawl::StartRun(DProjectNode& x, const CrawlRunOptions& options) { StartRun(std::vector<DProjectNode*>{&x}, options); }
+
+void DCrawl::StartRun(const std::vector<DProjectNode*>& xs, const CrawlRunOptions& options) {
   if (options.mode != RunMode::Continue) ++doc.runNumber;
   site.PrepareRun(doc);
   int32_t depth = 0;
   if (options.depthMode == DepthMode::Limit) depth = options.depth;
-  Visit(x, depth, options);
+  for (DProjectNode* x : xs) Visit(*x, depth, options);
 }
 
 void DCrawl::Visit(DProjectNode& node, int32_t depth, const CrawlRunOptions& o) {

@@ -79,6 +79,8 @@ class DCrawl {
 
   // Starts (modes 0, 1, 2, 4: a new run) or updates a run from node x.
   void StartRun(DProjectNode& x, const CrawlRunOptions& options);
+  // The same from several nodes under one run number.
+  void StartRun(const std::vector<DProjectNode*>& xs, const CrawlRunOptions& options);
 
   // Ticks the queue until no job waits or runs, or the deadline passes
   // (then every job is stopped and the queue drained). onTick is called

@@ -439,6 +439,40 @@ std::string RunCapture(const std::vector<std::string>& args, int& rc) {
   return text;
 }
 
+TEST(CrawlIntegrationTest, ResearchesAreAddedFirstAndRunTogether) {
+  FixtureSite web;
+  const std::string dir = MakeTempDir();
+  int rc = -1;
+  // An empty project, then two researches added without fetching anything.
+  std::string text = RunCapture({"crawl", dir + "/p", "--no-run"}, rc);
+  EXPECT_EQ(rc, kCliOk) << text;
+  EXPECT_TRUE(fs::exists(dir + "/p/p.orx"));
+  text = RunCapture({"crawl", dir + "/p", web.Url("/site/two.htm"), "--no-run"}, rc);
+  EXPECT_EQ(rc, kCliOk) << text;
+  text = RunCapture({"crawl", dir + "/p", web.Url("/site/shared.htm"), "--no-run"}, rc);
+  EXPECT_EQ(rc, kCliOk) << text;
+  EXPECT_EQ(web.Requests("/site/two.htm") + web.Requests("/site/shared.htm"), 0);
+  text = RunCapture({"tree", dir + "/p"}, rc);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;  // two researches, no pages
+
+  // Without an address the run takes every research of the project.
+  text = RunCapture({"crawl", dir + "/p", "--depth", "1"}, rc);
+  EXPECT_EQ(rc, kCliOk) << text;
+  text = RunCapture({"tree", dir + "/p"}, rc);
+  EXPECT_NE(text.find("/site/two.htm (gespeichert)"), std::string::npos) << text;
+  EXPECT_NE(text.find("/site/shared.htm (gespeichert)"), std::string::npos) << text;
+
+  // A project without researches has nothing to run; more than one address is refused.
+  text = RunCapture({"crawl", dir + "/empty", "--no-run"}, rc);
+  EXPECT_EQ(rc, kCliOk) << text;
+  text = RunCapture({"crawl", dir + "/empty"}, rc);
+  EXPECT_EQ(rc, kCliBadArguments) << text;
+  EXPECT_NE(text.find("noch keine Recherche"), std::string::npos) << text;
+  text = RunCapture({"crawl", dir + "/p", web.Url("/a"), web.Url("/b")}, rc);
+  EXPECT_EQ(rc, kCliBadArguments) << text;
+  fs::remove_all(dir);
+}
+
 TEST(CrawlIntegrationTest, TheProjectIsKeptBetweenCommands) {
   FixtureSite web;
   const std::string dir = MakeTempDir();
