@@ -6,3 +6,6 @@
 #include <string_view>
 
 std::string NativePath(std::string_view path);
+
+// Both separators the program's paths may use.
+inline bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }

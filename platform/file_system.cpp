@@ -12,7 +12,6 @@
 
 namespace {
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 bool StatIsDirectory(const std::string& native) {
   struct stat st;
@@ -28,7 +27,7 @@ bool ChangeDirectory(std::string_view path) {
 
 bool IsDirectory(std::string_view path) {
   std::string_view p = path;
-  if (!p.empty() && IsSeparator(p.back())) p.remove_suffix(1);
+  if (!p.empty() && IsPathSeparator(p.back())) p.remove_suffix(1);
   if (p.size() == 2 && p[1] == ':') return true;  // a drive such as "C:"
   if (p.empty()) {
     // "" is nothing; a lone separator is the root folder.
@@ -54,7 +53,7 @@ bool MakePath(std::string_view path) {
 int32_t PathDepth(std::string_view path) {
   int32_t n = 0;
   for (char c : path)
-    if (IsSeparator(c)) ++n;
+    if (IsPathSeparator(c)) ++n;
   return n;
 }
 

@@ -1,16 +1,14 @@
 #include "research/relative_path.h"
 
-namespace {
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-}  // namespace
+#include "base/native_path.h"
 
 DString RelativePath(std::string_view from, std::string_view to) {
   size_t k = 0;
   for (size_t i = 0; i < from.size() && i < to.size() && from[i] == to[i]; ++i)
-    if (IsSeparator(from[i])) k = i + 1;
+    if (IsPathSeparator(from[i])) k = i + 1;
   DString out;
   for (size_t i = k; i < from.size(); ++i)
-    if (IsSeparator(from[i])) out.AppendBulk("../");
+    if (IsPathSeparator(from[i])) out.AppendBulk("../");
   out.AppendBulk(to.substr(k));
   return out;
 }

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-namespace {
+#include "base/native_path.h"
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+namespace {
 
 std::string_view FileNamePart(std::string_view path) {
   size_t s = path.find_last_of("/\\");
@@ -13,7 +13,7 @@ std::string_view FileNamePart(std::string_view path) {
 
 void AppendSeparated(DString& out, std::string_view folder) {
   out.Append(folder);
-  if (!folder.empty() && !IsSeparator(folder.back())) out.Append('/');
+  if (!folder.empty() && !IsPathSeparator(folder.back())) out.Append('/');
 }
 
 }  // namespace
@@ -49,13 +49,13 @@ std::string ZipEntryName(std::string_view relativePath) {
 
 bool SafeEntryPath(std::string_view entryName, std::string& out) {
   if (entryName.empty() || entryName.find('\0') != std::string_view::npos) return false;
-  if (IsSeparator(entryName.front())) return false;  // absolute, or a UNC name
+  if (IsPathSeparator(entryName.front())) return false;  // absolute, or a UNC name
   if (entryName.size() >= 2 && entryName[1] == ':') return false;  // drive letter
   std::vector<std::string_view> parts;
   size_t start = 0;
   while (start <= entryName.size()) {
     size_t end = start;
-    while (end < entryName.size() && !IsSeparator(entryName[end])) ++end;
+    while (end < entryName.size() && !IsPathSeparator(entryName[end])) ++end;
     std::string_view seg = entryName.substr(start, end - start);
     if (seg == "..") return false;
     if (!seg.empty() && seg != ".") parts.push_back(seg);
