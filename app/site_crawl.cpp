@@ -2,6 +2,7 @@
 
 #include "site/local_copy.h"
 #include "site/placeholder_pages.h"
+#include "site/restore_online.h"
 #include "ui/entity_table.h"
 
 namespace {
@@ -49,3 +50,12 @@ void SiteCrawl::StoreFetchedPage(C_ProjectDoc& /*doc*/, int32_t page, std::strin
 }
 
 void SiteCrawl::StoreEmbeddedFile(int32_t page, std::string_view bytes) { ::StoreEmbeddedFile(site_, page, bytes); }
+
+void SiteCrawl::StoreStyleSheet(C_ProjectDoc& /*doc*/, int32_t page, int32_t filePage, std::string_view bytes) {
+  ::StoreStyleSheet(site_, page, filePage, bytes);
+}
+
+void SiteCrawl::RestoreOnlineReferences(C_ProjectDoc& /*doc*/, const std::unordered_set<int32_t>& unfetched,
+                                        const std::unordered_set<int32_t>& styleSheets) {
+  ::RestoreOnlineReferences(site_, unfetched, styleSheets);
+}

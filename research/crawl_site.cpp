@@ -15,3 +15,9 @@ void CrawlSite::StoreFetchedPage(C_ProjectDoc& doc, int32_t page, std::string_vi
   PageAnalyser analyser(doc);
   analyser.AnalysePage(page, bytes, nullptr, node);
 }
+
+void CrawlSite::StoreStyleSheet(C_ProjectDoc& doc, int32_t page, int32_t filePage, std::string_view bytes) {
+  if (page != filePage) return;
+  PageAnalyser analyser(doc);
+  analyser.AnalyseStyleSheet(page, filePage, bytes, nullptr);
+}

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <unordered_set>
 
 class C_ProjectDoc;
 class DLinkNode;
@@ -40,4 +41,15 @@ class CrawlSite {
                                 const CrawlJobFacts& job);
   // A complete embedded file, written unchanged.
   virtual void StoreEmbeddedFile(int32_t /*page*/, std::string_view /*bytes*/) {}
+  // A complete style sheet: analysed against the address of page (which
+  // gets the content with the files it loads) and stored at the local file
+  // of filePage with its references rewritten. The default analyses it
+  // without writing.
+  virtual void StoreStyleSheet(C_ProjectDoc& doc, int32_t page, int32_t filePage, std::string_view bytes);
+  // The run ended: stored copies that refer to one of the embedded files
+  // that could not be fetched (and have no local file) point to their
+  // online addresses again. styleSheets: the stored copies that are style
+  // sheets.
+  virtual void RestoreOnlineReferences(C_ProjectDoc& /*doc*/, const std::unordered_set<int32_t>& /*unfetched*/,
+                                       const std::unordered_set<int32_t>& /*styleSheets*/) {}
 };

@@ -388,6 +388,7 @@ void DDownloadJob::FrameCompletion() {
 
 void DDownloadJob::EmbeddedCompletion() {
   if (transfer_->Status() != TransferStatus::Complete) return;
+  if (StoreStyleSheet()) return;
   crawl_.site.StoreEmbeddedFile(currentPage_, transfer_->Data());
   if (startPage_ != currentPage_) {
     if (DPage* s = crawl_.doc.pages.Page(startPage_)) {
@@ -402,7 +403,10 @@ void DDownloadJob::EmbeddedCompletion() {
 
 void DDownloadJob::StepAfter() {
   C_ProjectDoc& doc = crawl_.doc;
-  if (kind_ == JobKind::Embedded) return;
+  if (kind_ == JobKind::Embedded) {
+    AfterEmbedded();
+    return;
+  }
   DLinkNode* node = Node();
   if (kind_ == JobKind::Page) {
     if (transfer_->Status() == TransferStatus::TooLarge && node)

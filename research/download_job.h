@@ -90,6 +90,12 @@ class DDownloadJob : public QueuedJob {
   void PageCompletion();
   void FrameCompletion();
   void EmbeddedCompletion();
+  // A style sheet is analysed and stored with its references rewritten;
+  // false when the file is none. In download_job_styles.cpp.
+  bool StoreStyleSheet();
+  // After an embedded job: the files a style sheet loads are fetched too;
+  // a file that could not be fetched is noted.
+  void AfterEmbedded();
   // The redirect page from the start page to the page the job ended on.
   void WriteStartRedirect();
   void UpdateIdentity();
@@ -121,4 +127,5 @@ class DDownloadJob : public QueuedJob {
   bool transferOpened_ = false;
   int32_t redirects_ = 0;
   int32_t bannerNodeId_ = -1;  // the node whose banner a stored copy carries
+  bool storedStyleSheet_ = false;
 };

@@ -116,6 +116,7 @@ bool PageAnalyser::AnalysePage(int32_t page, std::string_view content, DString* 
   node_ = node;
   bannerWritten_ = false;
   pending_ = {};
+  stylePending_ = false;
   ResetLink(hyperlink_);
   ResetLink(frameLink_);
   ResetLink(iframeLink_);
@@ -194,6 +195,11 @@ void PageAnalyser::CopyLoop() {
       case kEndTagClosed:
         FlushSpan();
         Tag().WriteTo(*out_);
+        if (stylePending_) {  // the style element's content, rewritten
+          stylePending_ = false;
+          out.append(styleCopy_);
+          cursor = styleEnd_;
+        }
         break;
       case kInTag:
       case kInEndTag:
@@ -305,6 +311,7 @@ bool PageAnalyser::StaysOnline(const Url& link) {
 }
 
 AnalysedLink PageAnalyser::RewriteLink(DString& text, LinkType type) {
+  if (restore_) return RestoreLink(text);
   AnalysedLink r;
   r.set = true;
   r.type = type;
@@ -368,6 +375,10 @@ void PageAnalyser::SetBase(std::string_view href) {
 }
 
 void PageAnalyser::OnEvent(int32_t event) {
+  if (restore_) {
+    RestoreEvent(event);
+    return;
+  }
   switch (event) {
     case kEvMetaClosed:
       Refresh();
@@ -488,6 +499,7 @@ void PageAnalyser::OnEvent(int32_t event) {
 void PageAnalyser::OnAttribute() {
   AttributeRecord* rec = CurrentAttribute();
   if (!rec) return;
+  if (AttrId() == kAttrUnknown && ModernAttribute(*rec)) return;
   switch (AttrId()) {
     case kAttrSrc:
     case kAttrBackground:
@@ -495,6 +507,7 @@ void PageAnalyser::OnAttribute() {
       AddLink(RewriteLink(rec->Value, LinkType::Embedded));
       break;
     case kAttrUsemap: {
+      if (restore_) break;
       AnalysedLink l = RewriteLink(rec->Value, LinkType::MapUse);
       std::string_view anchor = link_.Anchor.view();
       if (!anchor.empty()) anchor.remove_prefix(1);

@@ -51,3 +51,9 @@ bool StoreEmbeddedFile(const SiteContext& site, int32_t page, std::string_view b
 // Writes the bytes unchanged to the page's local file, with the page's
 // modification time; the page keeps no content. True when written.
 bool WriteUnchanged(const SiteContext& site, int32_t page, std::string_view bytes);
+
+// A style sheet: analysed against the address of page (which gets the
+// content with the files the sheet loads) and written to the local file of
+// filePage with its references rewritten relative to that file. When pages
+// are not stored there is no file; the sheet is then only analysed.
+bool StoreStyleSheet(const SiteContext& site, int32_t page, int32_t filePage, std::string_view bytes);
