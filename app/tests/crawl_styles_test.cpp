@@ -19,6 +19,7 @@
 #include "platform/http_session.h"
 #include "research/crawl_control.h"
 #include "research/project_doc.h"
+#include "research/rule_table.h"
 #include "site/site_context.h"
 #include "site/site_events.h"
 #include "site/site_messages.h"
@@ -221,6 +222,31 @@ TEST(CrawlStylesTest, StyleSheetsAndResponsiveImagesAreStoredAndLinked) {
   EXPECT_EQ(web.Requests("/s/img/missing.png"), 1);
   EXPECT_EQ(web.Requests("/s/img/gone.png"), 1);
   EXPECT_NE(p.Stored(web.Url("/s/css/main.css")).find("url(#none)"), std::string::npos);
+}
+
+TEST(CrawlStylesTest, FilteredFilesKeepTheirOnlineAddresses) {
+  // PNG files switched off in the rule table are not fetched: the page and
+  // its style sheets point to them online, as to files that failed.
+  StyledSite web;
+  Project p;
+  DResearch* r = p.doc.AddResearch(web.Url("/s/index.htm"));
+  bool switched = false;
+  for (auto& row : r->Rules()->rows)
+    for (auto& ext : row->extensions)
+      if (ext->extension == "png") {
+        ext->load = false;
+        switched = true;
+      }
+  ASSERT_TRUE(switched);
+  p.Run(*r);
+  EXPECT_EQ(web.Requests("/s/img/a1.png"), 0);
+  EXPECT_EQ(web.Requests("/s/img/p.webp"), 1);
+  const std::string page = p.Stored(web.Url("/s/index.htm"));
+  for (const char* path : {"/s/img/a1.png", "/s/img/a2.png", "/s/img/a3.png", "/s/img/p.png", "/s/img/hero.png"})
+    EXPECT_NE(page.find(web.Url(path)), std::string::npos) << path << "\n" << page;
+  EXPECT_EQ(page.find(web.Url("/s/img/p.webp")), std::string::npos) << page;
+  const std::string sheet = p.Stored(web.Url("/s/css/theme.css"));
+  EXPECT_NE(sheet.find("URL( " + web.Url("/s/css/icons/h.png") + " )"), std::string::npos) << sheet;
 }
 
 }  // namespace
