@@ -21,22 +21,19 @@ CssReference MakeReference(const CssToken& t, bool import) {
 }  // namespace
 
 std::vector<CssReference> FindCssReferences(std::string_view css) {
-  std::vector<CssToken> tokens;
-  {
-    CssTokenizer k(css);
-    CssToken t;
-    while (k.Next(t)) {
-      if (IsBlankToken(t)) continue;  // blanks and comments separate, nothing more
-      tokens.push_back(std::move(t));
-    }
-  }
   std::vector<CssReference> refs;
-  // Open brackets: the function name, "" for a plain "(".
-  std::vector<const std::string*> open;
-  static const std::string kPlain;
+  // Open brackets: true for image-set(), whose strings are addresses.
+  std::vector<bool> open;
   bool afterImport = false;
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    const CssToken& t = tokens[i];
+  // url( followed by a string: an address when the bracket closes next.
+  bool inUrl = false;
+  bool urlImport = false;
+  CssToken urlString;
+  bool haveString = false;
+
+  CssTokenizer k(css);
+  CssToken t;
+  auto plain = [&](const CssToken& t) {
     const bool import = afterImport;
     afterImport = false;
     switch (t.type) {
@@ -47,22 +44,19 @@ std::vector<CssReference> FindCssReferences(std::string_view css) {
         refs.push_back(MakeReference(t, import));
         break;
       case CssTokenType::String:
-        if (import || (!open.empty() && IsImageSet(*open.back()))) refs.push_back(MakeReference(t, import));
+        if (import || (!open.empty() && open.back())) refs.push_back(MakeReference(t, import));
         break;
       case CssTokenType::Function:
         if (t.value == "url") {
-          // url( "address" ): one string and the closing bracket (or the end).
-          if (i + 1 < tokens.size() && tokens[i + 1].type == CssTokenType::String &&
-              (i + 2 >= tokens.size() || tokens[i + 2].type == CssTokenType::CloseParen)) {
-            refs.push_back(MakeReference(tokens[i + 1], import));
-            i += 2;
-            break;
-          }
+          inUrl = true;
+          urlImport = import;
+          haveString = false;
+          break;
         }
-        open.push_back(&t.value);
+        open.push_back(IsImageSet(t.value));
         break;
       case CssTokenType::OpenParen:
-        open.push_back(&kPlain);
+        open.push_back(false);
         break;
       case CssTokenType::CloseParen:
         if (!open.empty()) open.pop_back();
@@ -75,7 +69,29 @@ std::vector<CssReference> FindCssReferences(std::string_view css) {
       default:
         break;
     }
+  };
+  while (k.Next(t)) {
+    if (IsBlankToken(t)) continue;  // blanks and comments separate, nothing more
+    if (!inUrl) {
+      plain(t);
+      continue;
+    }
+    if (!haveString && t.type == CssTokenType::String) {
+      urlString = t;
+      haveString = true;
+      continue;
+    }
+    inUrl = false;
+    if (haveString && t.type == CssTokenType::CloseParen) {
+      refs.push_back(MakeReference(urlString, urlImport));
+      continue;
+    }
+    // Not url( "address" ): a bracket like any other.
+    open.push_back(false);
+    if (haveString) plain(urlString);
+    plain(t);
   }
+  if (inUrl && haveString) refs.push_back(MakeReference(urlString, urlImport));  // cut off by the end
   return refs;
 }
 

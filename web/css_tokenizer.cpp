@@ -170,8 +170,10 @@ void CssTokenizer::ReadUrl(CssToken& t) {
 }
 
 bool CssTokenizer::Next(CssToken& t) {
-  t = CssToken{};
-  t.begin = pos_;
+  t.type = CssTokenType::End;
+  t.value.clear();
+  t.quote = 0;
+  t.begin = t.valueBegin = t.valueEnd = pos_;
   if (pos_ >= s_.size()) {
     t.end = pos_;
     return false;
