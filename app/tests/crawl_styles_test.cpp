@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -139,16 +138,18 @@ struct Project {
 // candidates and url() in style elements and attributes.
 std::vector<std::string> HtmlReferences(const std::string& html) {
   std::vector<std::string> out;
-  static const std::regex attr("\\b(src|href|poster|srcset|style)=\"([^\"]*)\"", std::regex::icase);
-  for (auto it = std::sregex_iterator(html.begin(), html.end(), attr); it != std::sregex_iterator(); ++it) {
-    const std::string name = (*it)[1];
-    const std::string value = (*it)[2];
-    if (name == "srcset") {
-      for (const SrcsetCandidate& c : SrcsetCandidates(value)) out.push_back(value.substr(c.begin, c.end - c.begin));
-    } else if (name == "style") {
-      for (const CssReference& r : FindCssReferences(value)) out.push_back(r.address);
-    } else {
-      out.push_back(value);
+  for (const std::string name : {"src", "href", "poster", "srcset", "style"}) {
+    const std::string mark = " " + name + "=\"";
+    for (size_t at = html.find(mark); at != std::string::npos; at = html.find(mark, at + 1)) {
+      const size_t from = at + mark.size();
+      const std::string value = html.substr(from, html.find('"', from) - from);
+      if (name == "srcset") {
+        for (const SrcsetCandidate& c : SrcsetCandidates(value)) out.push_back(value.substr(c.begin, c.end - c.begin));
+      } else if (name == "style") {
+        for (const CssReference& r : FindCssReferences(value)) out.push_back(r.address);
+      } else {
+        out.push_back(value);
+      }
     }
   }
   const size_t open = html.find("<style>");
