@@ -14,6 +14,17 @@ class C_ProjectDoc;
 class DProjectNode;
 class EntityResolver;
 
+// The command's lines for the tool's help text (German, ends with a line end).
+inline constexpr const char* kSearchCommandUsage =
+    "  search ORDNER TEXT [--case] [--words] [--area N] [--attribute NAME] [--source-files]\n"
+    "                                die gespeicherten Seiten des Projekts nach TEXT\n"
+    "                                durchsuchen und die Seiten mit Treffern ausgeben\n"
+    "                                (Treffer gesamt, im Titel, im Text, Seite);\n"
+    "                                --case Groß-/Kleinschreibung beachten, --words nur\n"
+    "                                ganze Wörter, --area 0 sichtbarer Text, 1 Verweise,\n"
+    "                                2 alle Attribute, 3 das Attribut NAME,\n"
+    "                                --source-files die Quelldateien von file://-Seiten\n";
+
 struct SearchCommandArgs {
   std::string folder;
   DSearchSettings settings;
