@@ -110,6 +110,23 @@ TEST(TextSearch, FramesetCountsItsFramesOnItsNode) {
   EXPECT_EQ(search.StatusText(), "3 Seiten mit Treffern gefunden");
 }
 
+TEST(TextSearch, FramesetsInsideFramesAndLoopsOfFrames) {
+  SearchProject p;
+  // The frameset names itself and a second frameset, which names the first
+  // one again and the right frame page.
+  DPage* outer = p.doc.pages.Page(p.frames->page);
+  const int32_t inner = p.Page("http://example.org/inner.htm", "Innen");
+  p.doc.pages.Page(inner)->content->frameSet = std::make_unique<DFrameSet>();
+  p.doc.pages.Page(inner)->content->frameSet->Add(p.frames->page, "zurück");
+  p.doc.pages.Page(inner)->content->frameSet->Add(p.doc.Find("http://example.org/right.htm"), "rechts");
+  outer->content->frameSet->Add(p.frames->page, "selbst");
+  outer->content->frameSet->Add(inner, "innen");
+  DTextSearch search;
+  const auto rows = RunToEnd(search, p.doc, *p.frames, Settings("haus"));
+  // left and right once each: right is not searched a second time.
+  EXPECT_EQ(CountsOf(rows, p.frames), std::make_pair(1, 3));
+}
+
 TEST(TextSearch, StopStartAndRefuse) {
   SearchProject p;
   DMessageTable messages;
