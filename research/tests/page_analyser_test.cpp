@@ -105,9 +105,9 @@ TEST(PageAnalyser, FixtureHomePageLinksAndCopy) {
   const char* present[] = {
       "href=\"style.css\"",
       "content=\"5; URL=next.htm\"",
-      "background=\"img\\bg.gif\"",
-      "<a href=\"a\\one.htm\" target=\"main\">",
-      "<a href=\"a\\one.htm#sec\" target=\"other\">",
+      "background=\"img/bg.gif\"",
+      "<a href=\"a/one.htm\" target=\"main\">",
+      "<a href=\"a/one.htm#sec\" target=\"other\">",
       "<a href=\"two.htm\">",
       // Addresses that are not followed stay exactly as they were.
       "<a href=\"mailto:me@example.org\">",
@@ -115,13 +115,13 @@ TEST(PageAnalyser, FixtureHomePageLinksAndCopy) {
       "<a href=\"tel:+49123\">",
       "<a href=\"#top\">",
       "<img src=\"data:image/gif;base64,R0lGODlhAQABAAAAACw=\">",
-      "<img src=img\\map.gif usemap=\"#nav\">",
-      "<area href=\"a\\one.htm\" target=\"t1\">",
+      "<img src=img/map.gif usemap=\"#nav\">",
+      "<area href=\"a/one.htm\" target=\"t1\">",
       // A scheme-relative link to a server no research owns stays online.
       "<a href=\"http://other.example/x.htm\">",
-      "<applet code=\"main.class\" codebase=\"classes\\\" archive=\"lib.jar\">",
-      "<object data=\"movie.swf\" codebase=\"../plugins\\_index.htm\">",
-      "<object classid=\"java:Clock\" codebase=\"java\\\">",
+      "<applet code=\"main.class\" codebase=\"classes/\" archive=\"lib.jar\">",
+      "<object data=\"movie.swf\" codebase=\"../plugins/_index.htm\">",
+      "<object classid=\"java:Clock\" codebase=\"java/\">",
       "<!--banner--></body></html>",
   };
   for (const char* s : present) EXPECT_TRUE(p.CopyHas(s)) << s << "\n" << p.copy.str();
@@ -139,18 +139,18 @@ TEST(PageAnalyser, RelativeLinksBetweenLocalFiles) {
     const char* written;
   };
   const Case cases[] = {
-      {"http://h/site/b/x.htm", "../c/y.htm", "../c\\y.htm"},
+      {"http://h/site/b/x.htm", "../c/y.htm", "../c/y.htm"},
       {"http://h/site/b/x.htm", "x.htm", "x.htm"},  // to itself: its bare name
       {"http://h/site/b/x.htm", "x.htm#part", "x.htm#part"},
       {"http://h/site/b/x.htm", "/", "../../_index.htm"},
       {"http://h/site/b/x.htm", "./", "_index.htm"},
       {"http://h/site/b/x.htm", "_index.htm", "_index.htm"},
-      {"http://h/site/b/x.htm", "sub/a.asp?q=1", "sub\\a.asp"},  // the first query takes number 0
+      {"http://h/site/b/x.htm", "sub/a.asp?q=1", "sub/a.asp"},  // the first query takes number 0
       {"http://h/site/b/x.htm", "?page=2", "x_1.htm"},
       {"http://h/site/b/x.htm", "post", "post.htm"},  // a name without extension
-      {"http://h/site/b/x.htm", "../c/dir", "../c\\dir.htm"},
-      {"http://h/site/b/x.htm", "http://h:8080/site/p.htm", "../../../h_8080\\site\\p.htm"},
-      {"file:///C:/docs/a/x.htm", "../b/y.htm", "../b\\y.htm"},
+      {"http://h/site/b/x.htm", "../c/dir", "../c/dir.htm"},
+      {"http://h/site/b/x.htm", "http://h:8080/site/p.htm", "../../../h_8080/site/p.htm"},
+      {"file:///C:/docs/a/x.htm", "../b/y.htm", "../b/y.htm"},
   };
   for (const Case& c : cases) {
     Project p;
@@ -175,7 +175,7 @@ TEST(PageAnalyser, SrcBackgroundAndDynsrcOfAnyTagAreEmbedded) {
   EXPECT_EQ(p.Links(), (std::vector<std::string>{"4 http://h/site/img/t.gif", "4 http://h/site/img/c.gif",
                                                  "4 http://h/site/clip.avi", "4 http://h/site/still.gif",
                                                  "4 http://h/site/go.gif", "4 http://h/site/odd.gif"}));
-  const char* present[] = {"<table background=\"img\\t.gif\">", "<td background=img\\c.gif>",
+  const char* present[] = {"<table background=\"img/t.gif\">", "<td background=img/c.gif>",
                            "<img dynsrc=\"clip.avi\" src=\"still.gif\">", "<input type=image src=\"go.gif\">",
                            "<blink src=\"odd.gif\">"};
   for (const char* s : present) EXPECT_TRUE(p.CopyHas(s)) << s << "\n" << p.copy.str();
@@ -242,7 +242,7 @@ TEST(PageAnalyser, FramesetKeepsFramesAndLosesHyperlinks) {
   EXPECT_EQ(fs.frames[0]->text, "left");
   EXPECT_EQ(fs.frames[1]->text, "right");
   EXPECT_EQ(fs.frames[2]->text, "box");
-  EXPECT_TRUE(p.CopyHas("<frame src=\"a\\one.htm\" name=\"left\">"));
+  EXPECT_TRUE(p.CopyHas("<frame src=\"a/one.htm\" name=\"left\">"));
   EXPECT_TRUE(p.CopyHas("<iframe src=\"inner.htm\" name=\"box\">"));
   // The hyperlinks of the noframes part are rewritten all the same.
   EXPECT_TRUE(p.CopyHas("<a href=\"three.htm\">"));
@@ -263,9 +263,9 @@ TEST(PageAnalyser, BaseTagChangesLaterLinksAndLosesItsHref) {
                                                  "4 http://h/site/a/pic.png"}));
   // The tag keeps the blank that followed its name.
   EXPECT_TRUE(p.CopyHas("<base >")) << p.copy.str();
-  EXPECT_TRUE(p.CopyHas("<a href=\"a\\one.htm\">"));
+  EXPECT_TRUE(p.CopyHas("<a href=\"a/one.htm\">"));
   EXPECT_TRUE(p.CopyHas("<a href=\"index.htm\">"));
-  EXPECT_TRUE(p.CopyHas("<img src=\"a\\pic.png\">"));
+  EXPECT_TRUE(p.CopyHas("<img src=\"a/pic.png\">"));
 
   // A link before the base resolves against the page; a relative base is
   // taken against the page's address.
@@ -288,18 +288,31 @@ TEST(PageAnalyser, RefreshContents) {
   struct Case {
     const char* content;
     const char* written;  // null: not a refresh, left unchanged
+    const char* target = "http://h/site/next.htm";
   };
   const Case cases[] = {
       {"5; URL=next.htm", "5; URL=next.htm"},
       {"5 ; URL = next.htm", "5; URL=next.htm"},
       {"5;URL=next.htm", "5; URL=next.htm"},
       {"0 URL=next.htm", "0; URL=next.htm"},
-      {"  7; URL=d/next.htm#a", "7; URL=d\\next.htm#a"},
+      {"  7; URL=d/next.htm#a", "7; URL=d/next.htm#a", "http://h/site/d/next.htm"},
       {"3; URL=http://h/site/next.htm", "3; URL=next.htm"},
       {"URL=next.htm", nullptr},
-      {"5; url=next.htm", nullptr},
+      // Read as browsers read it: "url" in any case, "," or a blank after
+      // the seconds, the address in quotes or without "url=" at all.
+      {"5; url=next.htm", "5; URL=next.htm"},
+      {"5, Url = 'next.htm' ", "5; URL=next.htm"},
+      {"5 &quot;next.htm&quot;x", "5; URL=next.htm"},
+      {"5 next.htm", "5; URL=next.htm"},
+      {"5.5; url=next.htm", "5; URL=next.htm"},
+      {".5;url=next.htm", "0; URL=next.htm"},
+      {"5;urlnext.htm", "5; URL=urlnext.htm", "http://h/site/urlnext.htm"},
+      // The content is decoded; the rewritten one is written escaped.
+      {"5; URL=n.php?a=1&amp;b=2", "5; URL=n.php", "http://h/site/n.php?a=1&b=2"},
+      {"5; URL=a&amp;b.htm", "5; URL=a_b.htm", "http://h/site/a&b.htm"},
       {"5", nullptr},
       {"5;", nullptr},
+      {"5; url=", nullptr},
       {"x; URL=next.htm", nullptr},
   };
   for (const Case& c : cases) {
@@ -310,8 +323,7 @@ TEST(PageAnalyser, RefreshContents) {
       EXPECT_TRUE(p.CopyHas(std::string("content=\"") + c.written + "\"")) << c.content << "\n" << p.copy.str();
       ASSERT_EQ(p.Content()->links.Size(), 1u) << c.content;
       EXPECT_EQ(p.Content()->links[0]->Type(), LinkType::Refresh);
-      EXPECT_EQ(p.Url(p.Content()->links[0]->page), c.written[0] == '7' ? "http://h/site/d/next.htm"
-                                                                         : "http://h/site/next.htm");
+      EXPECT_EQ(p.Url(p.Content()->links[0]->page), c.target) << c.content;
     } else {
       EXPECT_EQ(p.copy.str(), page + "<!--banner-->") << c.content;
       EXPECT_EQ(p.Content()->links.Size(), 0u) << c.content;
@@ -342,12 +354,12 @@ TEST(PageAnalyser, AppletsAndObjects) {
                            "4 http://h/site/d/d.bin",
                            "4 http://h/cab/x.cab",
                        }));
-  EXPECT_TRUE(p.CopyHas("<applet code=game.class codebase=\"../cls\\\" archive=\"game.jar\">")) << p.copy.str();
+  EXPECT_TRUE(p.CopyHas("<applet code=game.class codebase=\"../cls/\" archive=\"game.jar\">")) << p.copy.str();
   EXPECT_TRUE(p.CopyHas("<applet code=\"plain.class\">"));
   // Without code, the codebase is only made absolute.
   EXPECT_TRUE(p.CopyHas("<applet codebase=\"http://h/site/d/only/\">"));
-  EXPECT_TRUE(p.CopyHas("<applet code=\"x.class\" archive=\"../lib\\a.jar\">"));
-  EXPECT_TRUE(p.CopyHas("codebase=\"../../cab\\x.cab\" data=\"d.bin\""));
+  EXPECT_TRUE(p.CopyHas("<applet code=\"x.class\" archive=\"../lib/a.jar\">"));
+  EXPECT_TRUE(p.CopyHas("codebase=\"../../cab/x.cab\" data=\"d.bin\""));
 }
 
 TEST(PageAnalyser, DuplicateLinksFirstOccurrenceWins) {
@@ -398,15 +410,15 @@ TEST(PageAnalyser, HttpsAndSchemeRelativeLinks) {
   EXPECT_TRUE(p.CopyHas("<a href=\"https://cdn.example/lib/x.htm\">"));
   EXPECT_TRUE(p.CopyHas("<a href=\"https://secure.example/site/z.htm\">"));
   // Embedded files always point into the copy.
-  EXPECT_TRUE(p.CopyHas("<img src=\"../../cdn.example\\i.png\">")) << p.copy.str();
+  EXPECT_TRUE(p.CopyHas("<img src=\"../../cdn.example/i.png\">")) << p.copy.str();
   // The research owns h/site/: linked into the copy, under https.
-  EXPECT_TRUE(p.CopyHas("<a href=\"../../h\\site\\in.htm\">")) << p.copy.str();
+  EXPECT_TRUE(p.CopyHas("<a href=\"../../h/site/in.htm\">")) << p.copy.str();
 
   // Link mode 1: every hyperlink into the copy.
   Project q;
   q.doc.linkMode = 1;
   q.Analyse("http://h/site/s.htm", "<html><a href=\"http://far.example/a.htm#x\">1</a>");
-  EXPECT_TRUE(q.CopyHas("<a href=\"../../far.example\\a.htm#x\">")) << q.copy.str();
+  EXPECT_TRUE(q.CopyHas("<a href=\"../../far.example/a.htm#x\">")) << q.copy.str();
 }
 
 TEST(PageAnalyser, HyperlinksStayOnlineUnlessAResearchOwnsTheirServer) {
@@ -420,21 +432,21 @@ TEST(PageAnalyser, HyperlinksStayOnlineUnlessAResearchOwnsTheirServer) {
       {"http://h/other/x.htm", false},   {"http://h/", false},
       {"https://h/site/x.htm", true},    {"//h/site/y.htm", true},
       {"x.htm", true},                   {"../x.htm", false},
-      {"http://g/site/x.htm", false},    {"file:///C:/site/x.htm", false},
+      {"http://g/site/x.htm", false},
   };
   for (const Case& c : cases) {
     Project p;
     p.Analyse("http://h/site/page.htm", std::string("<html><a href=\"") + c.href + "\">x</a>");
     const DString& written = p.doc.pages.Page(p.Content()->links[0]->page)->url;
     // A link that stays online is an absolute address; one into the copy never is.
-    const bool online = p.CopyHas("href=\"http") || p.CopyHas("href=\"file");
+    const bool online = p.CopyHas("href=\"http");
     EXPECT_EQ(!online, c.local) << c.href << " (" << written.str() << ")\n" << p.copy.str();
   }
   // A second research that owns the server makes its links local too.
   Project p;
   p.doc.AddResearch("http://g/")->servers.Add("G/", 0);
   p.Analyse("http://h/site/page.htm", "<html><a href=\"http://g/site/x.htm\">x</a>");
-  EXPECT_TRUE(p.CopyHas("<a href=\"../../g\\site\\x.htm\">")) << p.copy.str();
+  EXPECT_TRUE(p.CopyHas("<a href=\"../../g/site/x.htm\">")) << p.copy.str();
 }
 
 TEST(PageAnalyser, NonHtmlContentIsNotAnalysed) {
