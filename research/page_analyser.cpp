@@ -183,6 +183,7 @@ bool PageAnalyser::AnalysePage(int32_t page, std::string_view content, DString* 
   base_.Parse(p->url.view());
   base_.BuildFull();
   pageLocal_ = base_.Kind == UrlKind::File;
+  baseRefused_ = false;
   onlineByKey_.clear();
   asked_.clear();
 
@@ -363,7 +364,8 @@ void PageAnalyser::SetContentType(std::string_view contentType) {
 
 bool PageAnalyser::Refused(const Url& link, std::string_view text) const {
   if (pageLocal_) return false;
-  return link.Kind == UrlKind::File || link.ResolvedKind == UrlKind::File || StartsWithNoCase(text, "file:");
+  return link.Kind == UrlKind::File || link.ResolvedKind == UrlKind::File || StartsWithNoCase(text, "file:") ||
+         (baseRefused_ && link.Kind == UrlKind::Relative);
 }
 
 AnalysedLink PageAnalyser::RewriteAttribute(AttributeRecord& rec, LinkType type) {
@@ -435,11 +437,12 @@ void PageAnalyser::SetBase(AttributeRecord& rec) {
   const DString href = AddressOfAttribute(rec.Value.view(), Entities());
   link_.Resolve(href.view(), base_);
   if (Refused(link_, href.view())) {
-    // The later links name local files and stay as written; so does the tag.
-    base_.Parse(link_.Full.view());
-    base_.BuildFull();
+    // The later relative links name local files and stay as written; so
+    // does the tag.
+    baseRefused_ = true;
     return;
   }
+  baseRefused_ = false;
   rec.Valid = false;
   if (link_.ResolvedKind != UrlKind::Http && link_.ResolvedKind != UrlKind::File) return;
   DString full = link_.Full;

@@ -164,6 +164,7 @@ class PageAnalyser : public HtmlEventParser {
   DString objectCodebaseText_;  // the address the codebase of the object names
   AttributeRecord* linkHref_ = nullptr;  // the href of the link tag being read
   bool pageLocal_ = false;  // the page came from a local file
+  bool baseRefused_ = false;  // a base tag named a local file: relative links do too
 
   // Encoding: the server's charset, else the first meta tag's.
   std::string contentType_;

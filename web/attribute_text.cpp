@@ -190,10 +190,7 @@ DString EncodeAttributeValue(std::string_view value, char quote) {
         case '\n':
         case '\f':
         case '\r':
-        case '>':
-        case '<':
-        case '=':
-        case '`': {
+        case '>': {
           out.append("&#");
           out.append(std::to_string(int(uint8_t(c))));
           out.push_back(';');

@@ -30,8 +30,8 @@ DString AddressOfDecoded(std::string_view decoded);
 
 // The value as it is written back between the recorded quotes: "&" as
 // "&amp;", the quote character (quote '"' or '\'') as a reference; for an
-// unquoted value (quote 0) also blanks, ">", "<", "=", "`" and quotes, so
-// that the value stays one value.
+// unquoted value (quote 0) both quotes, blanks and ">", so that the value
+// stays one value.
 DString EncodeAttributeValue(std::string_view value, char quote);
 
 // The quote character that opens a recorded value: the last byte of the text

@@ -484,3 +484,189 @@ TEST(PageAnalyser, OldContentIsReplaced) {
 }
 
 }  // namespace
+
+namespace {
+
+bool HasLocalFileRow(const C_ProjectDoc& doc) {
+  for (int32_t i = 0; i < int32_t(doc.pages.Size()); ++i)
+    if (const DPage* pg = doc.pages.Page(i); pg && pg->url.StartsWith("file:")) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(PageAnalyser, AWebPageNeverNamesALocalFile) {
+  // Each value in each linking place of a page fetched over http.
+  const char* values[] = {
+      "file:///etc/passwd", "FILE:///etc/passwd",  "file:/etc/passwd", "file://localhost/etc/passwd",
+      "file:etc/passwd",    "C:\\Windows\\win.ini", "c:/boot.ini",      " file:///etc/passwd ",
+      "fi&#108;e:///etc/passwd", "fi\tle:///etc/passwd", "&#102;ile:///etc/passwd",
+  };
+  const char* places[] = {
+      "<a href=\"%\">x</a>",
+      "<img src=\"%\">",
+      "<frameset><frame src=\"%\" name=f></frameset>",
+      "<iframe src=\"%\"></iframe>",
+      "<link rel=stylesheet href=\"%\">",
+      "<link rel=next href=\"%\">",
+      "<body background=\"%\">",
+      "<map name=m><area href=\"%\"></map>",
+      "<meta http-equiv=refresh content=\"0; url=%\">",
+      "<object data=\"%\"></object>",
+      "<embed src=\"%\">",
+      "<img src=x.gif usemap=\"%#m\">",
+      "<applet code=\"a.class\" codebase=\"%\" archive=\"a.jar\"></applet>",
+      "<object classid=\"java:A\" codebase=\"%\"></object>",
+      "<base href=\"%\"><a href=\"x.htm\">x</a><img src=\"y.gif\">",
+  };
+  for (const char* place : places) {
+    for (const char* value : values) {
+      std::string page = "<html>" + std::string(place);
+      page.replace(page.find('%'), 1, value);
+      Project p;
+      p.Analyse("http://h/site/evil.htm", page);
+      const std::string shown = std::string(place) + " with " + value;
+      EXPECT_FALSE(HasLocalFileRow(p.doc)) << shown;
+      for (const auto& e : p.Content()->links) {
+        if (e->page < 0) continue;
+        const DString& url = p.Url(e->page);
+        EXPECT_FALSE(url.StartsWith("file:")) << shown << ": " << url.str();
+      }
+      // The stored page keeps every such attribute as it was written.
+      EXPECT_EQ(p.copy.str(), page + "<!--banner-->") << shown;
+    }
+  }
+  // A page that came from a local file links to local files as before.
+  Project local;
+  local.doc.linkMode = 1;
+  local.Analyse("file:///C:/docs/p.htm", "<html><a href=\"file:///C:/docs/q.htm\">q</a><img src=\"C:\\docs\\i.gif\">");
+  EXPECT_EQ(local.Links(), (std::vector<std::string>{"1 file://C:/docs/q.htm", "4 file://C:/docs/i.gif"}));
+  EXPECT_TRUE(local.CopyHas("<a href=\"q.htm\">")) << local.copy.str();
+}
+
+TEST(PageAnalyser, AttributeValuesAreReadAsBrowsersReadThem) {
+  struct Case {
+    const char* value;    // as written in the page, between double quotes
+    const char* address;  // the page it names
+    const char* written;  // the value in the stored copy
+  };
+  const Case cases[] = {
+      {"a&amp;b.htm", "http://h/site/a&b.htm", "a_b.htm"},
+      {"list.asp?p=1&amp;q=2", "http://h/site/list.asp?p=1&q=2", "list.asp"},
+      {"list.asp?p=1&q=3", "http://h/site/list.asp?p=1&q=3", "list.asp"},
+      {"  x.htm\n", "http://h/site/x.htm", "x.htm"},
+      {"\tsub/\ny.htm\r\n", "http://h/site/sub/y.htm", "sub/y.htm"},
+      {"&#x7A;.htm", "http://h/site/z.htm", "z.htm"},
+      {"&#122;&#46;htm", "http://h/site/z.htm", "z.htm"},
+      {"w.htm&#35;frag", "http://h/site/w.htm", "w.htm#frag"},
+      {"&lt;v&gt;.htm", "http://h/site/<v>.htm", "_v_.htm"},
+      // Old names without ";" only when no letter, digit or "=" follows.
+      {"c.asp?a=1&copy=2", "http://h/site/c.asp?a=1&copy=2", "c.asp"},
+      {"d.asp?x&amp", "http://h/site/d.asp?x&", "d.asp"},
+      {"e.asp?a&ampb", "http://h/site/e.asp?a&ampb", "e.asp"},
+      {"f&unknown;.htm", "http://h/site/f&unknown;.htm", "f_unknown_.htm"},
+  };
+  for (const Case& c : cases) {
+    Project p;
+    p.Analyse("http://h/site/page.htm", std::string("<html><a href=\"") + c.value + "\">x</a>");
+    ASSERT_EQ(p.Content()->links.Size(), 1u) << c.value;
+    EXPECT_EQ(p.Url(p.Content()->links[0]->page), c.address) << c.value;
+    EXPECT_TRUE(p.CopyHas(std::string("<a href=\"") + c.written + "\">")) << c.value << "\n" << p.copy.str();
+  }
+
+  // A rewritten value is written so that a browser reads it back: "&" and
+  // the quote escaped, an unquoted value kept one value.
+  struct Back {
+    const char* tag;
+    const char* written;
+  };
+  const Back back[] = {
+      {"<a href=\"../x.php?a=1&amp;b=2\">", "<a href=\"http://h/x.php?a=1&amp;b=2\">"},
+      {"<a href=\"../x.php?a=1&b=3\">", "<a href=\"http://h/x.php?a=1&amp;b=3\">"},
+      {"<a href='../q.php?s=&quot;x&#39;'>", "<a href='http://h/q.php?s=\"x&#39;'>"},
+      {"<a href=../u.php?a=1&amp;b=2>", "<a href=http://h/u.php?a=1&amp;b=2>"},
+  };
+  for (const Back& b : back) {
+    Project p;
+    p.Analyse("http://h/site/page.htm", std::string("<html>") + b.tag);
+    EXPECT_TRUE(p.CopyHas(b.written)) << b.tag << "\n" << p.copy.str();
+  }
+}
+
+TEST(PageAnalyser, LinkTagsThatNamePagesAreHyperlinks) {
+  struct Case {
+    const char* tag;
+    LinkType type;
+  };
+  const Case cases[] = {
+      {"<link rel=next href=\"t.htm\">", LinkType::Hyperlink},
+      {"<link href=\"t.htm\" rel=\"Prev\">", LinkType::Hyperlink},
+      {"<link rel=\"home\" href=\"/site/\">", LinkType::Hyperlink},
+      {"<link rel=up href=\"t.htm\">", LinkType::Hyperlink},
+      {"<link rel=contents href=\"t.htm\">", LinkType::Hyperlink},
+      {"<link rel=index href=\"t.htm\">", LinkType::Hyperlink},
+      {"<link rel=\"alternate\" hreflang=en href=\"t\">", LinkType::Hyperlink},
+      {"<link rel=\"start next\" href=\"t\">", LinkType::Hyperlink},
+      // No word that names a page: a page by its name.
+      {"<link href=\"t.html\">", LinkType::Hyperlink},
+      {"<link rel=author href=\"t.htm\">", LinkType::Hyperlink},
+      // Files the page loads stay embedded files.
+      {"<link rel=stylesheet href=\"t.css\">", LinkType::Embedded},
+      {"<link rel=\"alternate stylesheet\" href=\"t.htm\">", LinkType::Embedded},
+      {"<link rel=\"shortcut icon\" href=\"t.ico\">", LinkType::Embedded},
+      {"<link rel=apple-touch-icon href=\"t.png\">", LinkType::Embedded},
+      {"<link rel=alternate type=\"application/rss+xml\" href=\"t.xml\">", LinkType::Embedded},
+      {"<link rel=author href=\"t\">", LinkType::Embedded},
+  };
+  for (const Case& c : cases) {
+    Project p;
+    p.Analyse("http://h/site/page.htm", std::string("<html><head>") + c.tag + "</head>");
+    ASSERT_EQ(p.Content()->links.Size(), 1u) << c.tag;
+    EXPECT_EQ(p.Content()->links[0]->Type(), c.type) << c.tag;
+    // Hyperlinks ask for a substitute page like those of "a".
+    EXPECT_EQ(p.hooks.needed.size(), c.type == LinkType::Hyperlink ? 1u : 0u) << c.tag;
+  }
+  Project p;
+  p.Analyse("http://h/site/b/page.htm", "<html><head><link rel=next href=\"../c/n.htm\"></head>");
+  EXPECT_TRUE(p.CopyHas("<link rel=next href=\"../c/n.htm\">")) << p.copy.str();
+}
+
+TEST(PageAnalyser, TitlesAreReadInThePagesEncoding) {
+  struct Case {
+    const char* contentType;
+    std::string page;
+    const char* title;
+  };
+  const Case cases[] = {
+      // Latin-1 by the server, by a meta tag before or after the title.
+      {"text/html; charset=ISO-8859-1", "<title>T\xE9st &amp; caf\xE9</title>", "Tést & café"},
+      {"", "<meta charset=\"iso-8859-1\"><title>T\xE9st</title>", "Tést"},
+      {"", "<title>T\xE9st</title><meta http-equiv=\"Content-Type\" content=\"text/html; charset=latin1\">", "Tést"},
+      // The server's charset wins over the page's.
+      {"text/html;charset=\"utf-8\"", "<meta charset=iso-8859-1><title>T\xC3\xA9st</title>", "Tést"},
+      // Without a charset: UTF-8 when the bytes are UTF-8, else Windows-1252.
+      {"", "<title>T\xC3\xA9st</title>", "Tést"},
+      {"text/html", "<title>\x93quoted\x94 \x80</title>", "\xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x82\xAC"},
+      // References are characters whatever the encoding.
+      {"text/html; charset=iso-8859-1", "<title>&eacute;t&#233; \xE9t\xE9</title>", "été été"},
+      {"text/html; charset=koi8-r", "<title>\xF0\xD2\xC9\xD7\xC5\xD4</title>", "Привет"},
+      {"text/html; charset=windows-1251", "<title>\xcf\xf0\xe8</title>", "При"},
+      {"text/html; charset=no-such-charset", "<title>T\xE9st</title>", "Tést"},
+      {"", "\xEF\xBB\xBF<meta charset=iso-8859-1><title>T\xC3\xA9st</title>", "Tést"},
+      {"text/html; charset=utf-8", "<title>bad \xFF byte</title>", "bad \xEF\xBF\xBD byte"},
+  };
+  class Names : public EntityResolver {
+   public:
+    int32_t EntityCode(std::string_view name) const override {
+      return name == "eacute" ? 233 : name == "amp" ? 38 : -1;
+    }
+  } names;
+  for (const Case& c : cases) {
+    Project p;
+    PageAnalyser analyser(p.doc, nullptr, &names);
+    analyser.SetContentType(c.contentType);
+    const int32_t page = p.doc.FindOrAdd("http://h/site/t.htm", 0);
+    ASSERT_TRUE(analyser.AnalysePage(page, c.page, nullptr, nullptr));
+    EXPECT_EQ(p.doc.pages.Page(page)->content->title, c.title) << c.contentType << " " << c.page;
+  }
+}
