@@ -205,7 +205,8 @@ bool PageAnalyser::AnalysePage(int32_t page, std::string_view content, DString* 
     for (size_t i = content_->links.Size(); i-- > 0;)
       if (content_->links[i]->Type() == LinkType::Hyperlink) content_->links.Remove(i);
   }
-  const bool html = LooksLikeHtml;
+  // HTML by its tags, or by what the server or its first bytes say.
+  const bool html = LooksLikeHtml || IsHtmlDocument(contentType_, content);
   if (!html) p->content.reset();
   content_ = nullptr;
   out_ = nullptr;
