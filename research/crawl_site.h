@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 
@@ -18,6 +19,7 @@ struct CrawlJobFacts {
   bool writePlaceholders = true;
   int32_t status = 0;  // the transfer's status
   bool stopped = false;
+  std::string contentType;  // the Content-Type the server sent, empty for none
 };
 
 class CrawlSite {
@@ -39,8 +41,11 @@ class CrawlSite {
   // The default analyses pages of category 0 and 1 without writing.
   virtual void StoreFetchedPage(C_ProjectDoc& doc, int32_t page, std::string_view bytes, const DLinkNode* node,
                                 const CrawlJobFacts& job);
-  // A complete embedded file, written unchanged.
-  virtual void StoreEmbeddedFile(int32_t /*page*/, std::string_view /*bytes*/) {}
+  // A complete embedded file, written unchanged; one whose content is HTML
+  // (by its Content-Type or its first bytes) is stored like a page. The
+  // default analyses such a file without writing.
+  virtual void StoreEmbeddedFile(C_ProjectDoc& doc, int32_t page, std::string_view bytes, const DLinkNode* node,
+                                 const CrawlJobFacts& job);
   // A complete style sheet: analysed against the address of page (which
   // gets the content with the files it loads) and stored at the local file
   // of filePage with its references rewritten. The default analyses it

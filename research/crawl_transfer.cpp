@@ -4,6 +4,12 @@
 
 #include "platform/http_headers.h"
 
+std::string HttpCrawlTransfer::ContentType() const {
+  std::string value;
+  if (t_.Kind != UrlKind::Http || !FindHeaderValue(t_.RawHeaders.view(), "Content-Type", value)) value.clear();
+  return value;
+}
+
 int32_t ContentChecksum(std::string_view bytes) {
   uLong crc = crc32(0L, Z_NULL, 0);
   const auto* data = reinterpret_cast<const Bytef*>(bytes.data());
@@ -16,10 +22,4 @@ int32_t ContentChecksum(std::string_view bytes) {
   }
   const uint32_t value = uint32_t(crc);
   return value == 0 ? 1 : int32_t(value);
-}
-
-std::string HttpCrawlTransfer::ContentType() const {
-  std::string value;
-  if (!FindHeaderValue(t_.RawHeaders.view(), "Content-Type", value)) return {};
-  return value;
 }

@@ -44,8 +44,8 @@ class CrawlTransfer {
   // Announced length (-1 none); after a complete read, the bytes received.
   virtual int64_t ContentLength() const = 0;
   virtual int64_t LastModified() const = 0;
-  // The media type the server gave ("" when none).
-  virtual std::string ContentType() const { return {}; }
+  // The Content-Type of the answer, empty when there is none.
+  virtual std::string ContentType() const { return std::string(); }
 };
 
 class HttpCrawlTransfer : public CrawlTransfer {

@@ -35,9 +35,12 @@ void DDownloadJob::AfterEmbedded() {
     if (transferOpened_ || status == TransferStatus::TooLarge) crawl_.NoteUnfetched(startPage_);
     return;
   }
-  if (!storedStyleSheet_ || stopSubtree_ || stopped_) return;
+  // Only a style sheet or an HTML file that this job fetched: a file reached
+  // again in the same run is not followed again (imports or embeddings that
+  // form a cycle end).
+  if (!(storedStyleSheet_ || analysedHtml_) || stopSubtree_) return;
   DProjectNode* n = nodeId_ < 0 ? nullptr : crawl_.doc.NodeById(nodeId_);
   DCrawlNode* cn = n ? n->AsCrawl() : nullptr;
-  const DPage* sheet = crawl_.doc.pages.Page(currentPage_);
-  if (cn && sheet && sheet->content) crawl_.FollowLinks(*cn, sheet->content->links, startNow_);
+  const DPage* f = crawl_.doc.pages.Page(currentPage_);
+  if (cn && f && f->content) crawl_.FollowLinks(*cn, f->content->links, startNow_);
 }

@@ -10,6 +10,7 @@
 #include "research/page_analyser.h"
 #include "research/page_table.h"
 #include "research/project_doc.h"
+#include "web/attribute_text.h"
 #include "web/css_references.h"
 #include "web/srcset.h"
 
@@ -26,74 +27,6 @@ size_t StyleEnd(std::string_view in, size_t from) {
     if (i + 7 == in.size() || IsBlank(in[i + 7]) || in[i + 7] == '/' || in[i + 7] == '>') return i;
   }
   return in.size();
-}
-
-// The character references that style attributes use, resolved; false when
-// the value has none.
-bool DecodeReferences(std::string_view in, std::string& out) {
-  if (in.find('&') == std::string_view::npos) return false;
-  struct Named {
-    const char* name;
-    char c;
-  };
-  static const Named kNamed[] = {{"quot;", '"'}, {"apos;", '\''}, {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}};
-  out.clear();
-  for (size_t i = 0; i < in.size();) {
-    if (in[i] != '&') {
-      out.push_back(in[i++]);
-      continue;
-    }
-    bool done = false;
-    for (const Named& n : kNamed) {
-      const size_t len = std::strlen(n.name);
-      if (in.compare(i + 1, len, n.name) == 0) {
-        out.push_back(n.c);
-        i += 1 + len;
-        done = true;
-        break;
-      }
-    }
-    if (!done && i + 2 < in.size() && in[i + 1] == '#') {
-      size_t j = i + 2;
-      const bool hex = in[j] == 'x' || in[j] == 'X';
-      if (hex) ++j;
-      unsigned long code = 0;
-      const size_t digits = j;
-      for (; j < in.size() && j - digits < 7; ++j) {
-        const char d = in[j];
-        int v = -1;
-        if (d >= '0' && d <= '9') v = d - '0';
-        else if (hex && d >= 'a' && d <= 'f') v = d - 'a' + 10;
-        else if (hex && d >= 'A' && d <= 'F') v = d - 'A' + 10;
-        if (v < 0) break;
-        code = code * (hex ? 16 : 10) + unsigned(v);
-      }
-      if (j > digits && code > 0 && code < 128) {
-        out.push_back(char(code));
-        i = j < in.size() && in[j] == ';' ? j + 1 : j;
-        done = true;
-      }
-    }
-    if (!done) out.push_back(in[i++]);
-  }
-  return true;
-}
-
-// A style attribute's value after rewriting: "&" and the attribute's quote
-// written as references again.
-std::string EncodeAttribute(std::string_view value, char quote) {
-  std::string out;
-  for (char c : value) {
-    if (c == '&')
-      out += "&amp;";
-    else if (c == '"' && quote == '"')
-      out += "&quot;";
-    else if (c == '\'' && quote == '\'')
-      out += "&#39;";
-    else
-      out.push_back(c);
-  }
-  return out;
 }
 
 }  // namespace
@@ -165,50 +98,48 @@ bool PageAnalyser::ModernAttribute(AttributeRecord& rec) {
     return true;
   }
   if (n == "poster" && t == "video") {
-    AddLink(RewriteLink(rec.Value, LinkType::Embedded));
+    AddLink(RewriteAttribute(rec, LinkType::Embedded));
     return true;
   }
   return false;
 }
 
 void PageAnalyser::StyleAttribute(AttributeRecord& rec) {
-  std::string decoded;
-  if (!DecodeReferences(rec.Value.view(), decoded)) {
-    std::string copy;
-    RewriteCss(rec.Value.view(), out_ ? &copy : nullptr);
-    if (out_) rec.Value = DString(copy);
-    return;
-  }
+  // The style sheet is the value as a browser reads it; it is written back
+  // only when a reference in it changed.
+  const DString css = DecodeAttributeValue(rec.Value.view(), Entities());
   std::string copy;
-  RewriteCss(decoded, out_ ? &copy : nullptr);
-  if (!out_ || copy == decoded) return;
-  const char quote = rec.Between.IsEmpty() ? 0 : rec.Between.view().back();
-  rec.Value = DString(EncodeAttribute(copy, quote == '"' || quote == '\'' ? quote : '"'));
+  RewriteCss(css.view(), out_ ? &copy : nullptr);
+  if (out_ && copy != css.view()) rec.Value = EncodeAttributeValue(copy, QuoteOfBetween(rec.Between.view()));
 }
 
 void PageAnalyser::Srcset(AttributeRecord& rec) {
-  const std::string value = rec.Value.str();
+  const DString decoded = DecodeAttributeValue(rec.Value.view(), Entities());
+  const std::string_view value = decoded.view();
   std::string copy;
   size_t copied = 0;
+  bool changed = false;
   for (const SrcsetCandidate& c : SrcsetCandidates(value)) {
-    DString text(std::string_view(value).substr(c.begin, c.end - c.begin));
+    const std::string_view written = value.substr(c.begin, c.end - c.begin);
+    DString text(written);
     AddLink(RewriteLink(text, LinkType::Embedded));
-    copy.append(value, copied, c.begin - copied);
-    // A blank or a comma would split the candidate.
-    const std::string_view written = text.view();
-    for (size_t k = 0; k < written.size(); ++k) {
-      const char ch = written[k];
+    copy.append(value.substr(copied, c.begin - copied));
+    const std::string_view now = text.view();
+    changed = changed || now != written;
+    // A blank or a comma at either end would split the candidate.
+    for (size_t k = 0; k < now.size(); ++k) {
+      const char ch = now[k];
       if (ch == ' ')
         copy += "%20";
-      else if (ch == ',' && (k == 0 || k + 1 == written.size()))
+      else if (ch == ',' && (k == 0 || k + 1 == now.size()))
         copy += "%2C";
       else
         copy.push_back(ch);
     }
     copied = c.end;
   }
-  copy.append(value, copied);
-  if (out_) rec.Value = DString(copy);
+  copy.append(value.substr(copied));
+  if (out_ && changed) rec.Value = EncodeAttributeValue(copy, QuoteOfBetween(rec.Between.view()));
 }
 
 void PageAnalyser::AnalyseStyleSheet(int32_t page, int32_t filePage, std::string_view css, DString* out) {
@@ -229,6 +160,8 @@ void PageAnalyser::AnalyseStyleSheet(int32_t page, int32_t filePage, std::string
   }
   base_.Parse(p->url.view());
   base_.BuildFull();
+  pageLocal_ = base_.Kind == UrlKind::File;
+  baseRefused_ = false;
   onlineByKey_.clear();
   asked_.clear();
   std::string copy;
@@ -252,6 +185,10 @@ void PageAnalyser::RestoreOnline(int32_t page, std::string_view stored, bool sty
   node_ = nullptr;
   base_.Parse(p->url.view());
   base_.BuildFull();
+  pageLocal_ = base_.Kind == UrlKind::File;
+  baseRefused_ = false;
+  linkHref_ = nullptr;
+  map_ = nullptr;
   if (styleSheet) {
     std::string copy;
     RewriteCss(stored, &copy);
@@ -292,8 +229,12 @@ AnalysedLink PageAnalyser::RestoreLink(DString& text) {
     }
     found = restore_->find(plain);
   }
-  if (found != restore_->end()) text = DString(found->second + anchor);
-  return AnalysedLink{};
+  AnalysedLink r;
+  if (found != restore_->end()) {
+    text = DString(found->second + anchor);
+    r.rewritten = true;
+  }
+  return r;
 }
 
 void PageAnalyser::RestoreEvent(int32_t event) {
@@ -302,7 +243,7 @@ void PageAnalyser::RestoreEvent(int32_t event) {
   switch (event) {
     case kEvLinkHref:
     case kEvObjectData:
-      if (AttributeRecord* rec = CurrentAttribute()) RestoreLink(rec->Value);
+      if (AttributeRecord* rec = CurrentAttribute()) RewriteAttribute(*rec, LinkType::Embedded);
       Handled = true;
       break;
     case kEvAHref:

@@ -136,7 +136,8 @@ TEST(PageAnalyserStyles, MediaOfCurrentHtml) {
       {"<link rel=icon href=\"/site/i.ico\"><link rel=apple-touch-icon href=\"/site/t.png\">"
        "<link rel=preload as=image href=\"/site/pre.png\" imagesrcset=\"/site/pre2.png 2x\">"
        "<link rel=modulepreload href=\"/site/m.js\"><link rel=manifest href=\"/site/app.webmanifest\">",
-       {"4 http://h/site/i.ico", "4 http://h/site/t.png", "4 http://h/site/pre.png", "4 http://h/site/pre2.png",
+       // (a link tag's href is taken when the tag closes, after its other attributes)
+       {"4 http://h/site/i.ico", "4 http://h/site/t.png", "4 http://h/site/pre2.png", "4 http://h/site/pre.png",
         "4 http://h/site/m.js", "4 http://h/site/app.webmanifest"},
        "<link rel=icon href=\"../i.ico\"><link rel=apple-touch-icon href=\"../t.png\">"
        "<link rel=preload as=image href=\"../pre.png\" imagesrcset=\"../pre2.png 2x\">"
