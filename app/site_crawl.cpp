@@ -49,3 +49,7 @@ void SiteCrawl::StoreFetchedPage(C_ProjectDoc& /*doc*/, int32_t page, std::strin
 }
 
 void SiteCrawl::StoreEmbeddedFile(int32_t page, std::string_view bytes) { ::StoreEmbeddedFile(site_, page, bytes); }
+
+void SiteCrawl::StoreSpooledFile(int32_t page, std::string_view tempPath, bool move) {
+  ::StoreSpooledFile(site_, page, tempPath, move);
+}

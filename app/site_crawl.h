@@ -18,6 +18,7 @@ class SiteCrawl : public CrawlSite {
   void StoreFetchedPage(C_ProjectDoc& doc, int32_t page, std::string_view bytes, const DLinkNode* node,
                         const CrawlJobFacts& job) override;
   void StoreEmbeddedFile(int32_t page, std::string_view bytes) override;
+  void StoreSpooledFile(int32_t page, std::string_view tempPath, bool move) override;
 
   // Placeholders written, by kind (for the summary of the tool).
   int32_t redirects = 0;

@@ -49,6 +49,13 @@ class DCrawl {
   bool localView = false;
   // The worker limit without stopped jobs.
   int32_t baseThreads = 4;
+  // Bounds of every transfer: the largest file (-1 none), the time one
+  // request may take to its last byte (-1 none), and the size from which a
+  // file that is not analysed goes on into a temporary file beside its
+  // local copy instead of memory.
+  int64_t fileCap = kDefaultFileCap;
+  int64_t transferDeadlineMs = kDefaultDeadlineMs;
+  int64_t spoolAbove = kDefaultSpoolAbove;
 
   // Jobs. Each returns the job made, or null.
   DDownloadJob* QueuePageJob(DCrawlNode& node, bool startNow);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/dstring.h"
+
 class C_ProjectDoc;
 class DLinkNode;
 
@@ -40,4 +42,13 @@ class CrawlSite {
                                 const CrawlJobFacts& job);
   // A complete embedded file, written unchanged.
   virtual void StoreEmbeddedFile(int32_t /*page*/, std::string_view /*bytes*/) {}
+  // A complete file whose bytes went to the temporary file at tempPath
+  // while they arrived: it becomes the page's local copy (moved when move,
+  // else copied). The default removes a moved file.
+  virtual void StoreSpooledFile(int32_t page, std::string_view tempPath, bool move);
 };
+
+// The temporary file that the body of a page's local file is spooled to:
+// beside the file, with a name that no page ever gets.
+DString SpoolFileName(const C_ProjectDoc& doc, int32_t page);
+constexpr std::string_view kSpoolSuffix = ".orvalis-part";

@@ -1,6 +1,11 @@
 #include "research/download_job.h"
 
+#include <unistd.h>
+
 #include <climits>
+
+#include "base/native_path.h"
+#include "research/file_category.h"
 
 #include "research/crawl_control.h"
 #include "research/page_content.h"
@@ -127,6 +132,7 @@ int32_t DDownloadJob::StepStart() {
       }
   }
   startMs_ = crawl_.nowMs();
+  transfer_->SetBounds(crawl_.fileCap, crawl_.transferDeadlineMs);
   transferOpened_ = true;
   crawl_.AddInFlight(startPage_, 1);
   return kStepWork;
@@ -170,6 +176,7 @@ int32_t DDownloadJob::StepProgress() {
         }
         crawl_.progress.MarkRow(listRow_, transfer_->ContentLength());
         EndChecks();
+        SpoolIfRaw();
         return kStepWork;
       }
       if (status == TransferStatus::Moved) {
@@ -239,6 +246,19 @@ void DDownloadJob::FollowRedirect(std::string_view address) {
   }
 }
 
+static bool IsHtmlMediaType(std::string_view type) {
+  return type == "text/html" || type == "application/xhtml+xml";
+}
+
+void DDownloadJob::SpoolIfRaw() {
+  // Only a file that is stored as it came may leave memory: an analysed
+  // page is read whole.
+  const DPage* p = crawl_.doc.pages.Page(currentPage_);
+  if (!p || !storePages_ || IsHtmlCategory(p->category) || IsHtmlMediaType(transfer_->ContentType())) return;
+  spoolFile_ = SpoolFileName(crawl_.doc, currentPage_);
+  if (!spoolFile_.IsEmpty()) transfer_->SpoolBeyond(spoolFile_.view(), crawl_.spoolAbove);
+}
+
 void DDownloadJob::EndChecks() {
   if (kind_ == JobKind::Page) {
     DLinkNode* node = Node();
@@ -259,9 +279,8 @@ void DDownloadJob::EndChecks() {
 void DDownloadJob::UpdateIdentity() {
   DPage* p = crawl_.doc.pages.Page(currentPage_);
   if (!p || transfer_->Status() != TransferStatus::Complete || !(p->flags & kPageContent)) return;
-  const std::string& data = transfer_->Data();
-  const int64_t size = int64_t(data.size());
-  const int32_t checksum = ContentChecksum(data);
+  const int64_t size = transfer_->BodySize();
+  const int32_t checksum = transfer_->BodyChecksum();
   // A transfer that reports no time leaves the time unknown.
   const int64_t modified = transfer_->LastModified() != 0 ? transfer_->LastModified() : INT32_MIN;
   changed_ = p->size != size || p->checksum != checksum || p->modified != modified;
@@ -354,15 +373,30 @@ void DDownloadJob::PageCompletion() {
       }
     }
     if (status == TransferStatus::Complete && !merged_) {
-      DProjectNode* banner = doc.NodeById(bannerNodeId_);
-      crawl_.site.StoreFetchedPage(doc, currentPage_, transfer_->Data(), banner ? banner->AsLink() : nullptr,
-                                   Facts());
+      if (transfer_->Spooled()) {
+        if (DPage* stored = doc.pages.Page(currentPage_)) stored->content.reset();
+        crawl_.site.StoreSpooledFile(currentPage_, spoolFile_.view(), true);
+        spoolFile_.Clear();
+      } else {
+        DProjectNode* banner = doc.NodeById(bannerNodeId_);
+        crawl_.site.StoreFetchedPage(doc, currentPage_, transfer_->Data(), banner ? banner->AsLink() : nullptr,
+                                     Facts());
+      }
     }
     WriteStartRedirect();
     return;
   }
   WriteStartRedirect();
   crawl_.site.WriteMissingPage(Facts(), currentPage_, node);
+  NoteFailure();
+}
+
+void DDownloadJob::NoteFailure() {
+  if (stopped_ || !transferOpened_) return;
+  const DPage* p = crawl_.doc.pages.Page(currentPage_);
+  const char* reason = TransferFailureText(transfer_->Failure());
+  crawl_.progress.NoteFailure(p ? p->url.view() : transfer_->Address().view(),
+                              *reason != 0 ? reason : "Download Error", kind_ != JobKind::Page);
 }
 
 void DDownloadJob::WriteStartRedirect() {
@@ -378,7 +412,9 @@ void DDownloadJob::WriteStartRedirect() {
 
 void DDownloadJob::FrameCompletion() {
   C_ProjectDoc& doc = crawl_.doc;
-  if (transfer_->Status() == TransferStatus::Complete) {
+  const TransferStatus status = transfer_->Status();
+  if (status != TransferStatus::Complete && status != TransferStatus::TooLarge) NoteFailure();
+  if (status == TransferStatus::Complete) {
     DProjectNode* banner = doc.NodeById(bannerNodeId_);
     crawl_.site.StoreFetchedPage(doc, currentPage_, transfer_->Data(), banner ? banner->AsLink() : nullptr,
                                  Facts());
@@ -387,14 +423,29 @@ void DDownloadJob::FrameCompletion() {
 }
 
 void DDownloadJob::EmbeddedCompletion() {
-  if (transfer_->Status() != TransferStatus::Complete) return;
-  crawl_.site.StoreEmbeddedFile(currentPage_, transfer_->Data());
+  const TransferStatus status = transfer_->Status();
+  if (status != TransferStatus::Complete) {
+    // A file that could not be fetched fails the run like a page; one left
+    // out by a rule or its size limit does not.
+    if (status != TransferStatus::TooLarge) NoteFailure();
+    return;
+  }
+  const bool spooled = transfer_->Spooled();
   if (startPage_ != currentPage_) {
     if (DPage* s = crawl_.doc.pages.Page(startPage_)) {
       s->flags |= kPageFetched;
       s->flags &= ~uint32_t(kPageRunning);
     }
-    crawl_.site.StoreEmbeddedFile(startPage_, transfer_->Data());
+    if (spooled)
+      crawl_.site.StoreSpooledFile(startPage_, spoolFile_.view(), false);
+    else
+      crawl_.site.StoreEmbeddedFile(startPage_, transfer_->Data());
+  }
+  if (spooled) {
+    crawl_.site.StoreSpooledFile(currentPage_, spoolFile_.view(), true);
+    spoolFile_.Clear();
+  } else {
+    crawl_.site.StoreEmbeddedFile(currentPage_, transfer_->Data());
   }
 }
 
@@ -425,6 +476,8 @@ void DDownloadJob::StepAfter() {
 void DDownloadJob::Finish() {
   if (finished_) return;
   finished_ = true;
+  // A spooled body that no completion took (the job was merged or stopped).
+  if (!spoolFile_.IsEmpty() && transfer_->Spooled()) ::unlink(NativePath(spoolFile_.view()).c_str());
   ++crawl_.progress.done;
   --crawl_.progress.running;
   C_ProjectDoc& doc = crawl_.doc;

@@ -87,6 +87,11 @@ class DDownloadJob : public QueuedJob {
   // node was merged into another node of its research.
   void FollowRedirect(std::string_view address);
   void EndChecks();
+  // A file that is stored unchanged may go on into a temporary file beside
+  // its local copy.
+  void SpoolIfRaw();
+  // Counts a transfer that failed (not stopped, not filtered) with its reason.
+  void NoteFailure();
   void PageCompletion();
   void FrameCompletion();
   void EmbeddedCompletion();
@@ -121,4 +126,5 @@ class DDownloadJob : public QueuedJob {
   bool transferOpened_ = false;
   int32_t redirects_ = 0;
   int32_t bannerNodeId_ = -1;  // the node whose banner a stored copy carries
+  DString spoolFile_;          // where the body may be spooled to
 };

@@ -1,5 +1,12 @@
 #include "site/local_copy.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "base/native_path.h"
 #include "base/byte_stream.h"
 #include "platform/file_system.h"
 #include "research/file_category.h"
@@ -45,6 +52,28 @@ bool WriteUnchanged(const SiteContext& site, int32_t page, std::string_view byte
 
 bool StoreEmbeddedFile(const SiteContext& site, int32_t page, std::string_view bytes) {
   return WriteUnchanged(site, page, bytes);
+}
+
+bool StoreSpooledFile(const SiteContext& site, int32_t page, std::string_view tempPath, bool move) {
+  const std::string temp = NativePath(tempPath);
+  DPage* p = site.doc.pages.Page(page);
+  DString file = p ? PrepareFile(site, page) : DString();
+  bool ok = false;
+  if (!file.IsEmpty()) {
+    const std::string target = NativePath(file.view());
+    std::error_code ec;
+    if (move) {
+      ok = ::rename(temp.c_str(), target.c_str()) == 0;
+    } else {
+      ok = std::filesystem::copy_file(temp, target, std::filesystem::copy_options::overwrite_existing, ec);
+    }
+    if (ok) {
+      p->content.reset();
+      GiveFileTime(file, *p);
+    }
+  }
+  if (move && !ok) ::unlink(temp.c_str());
+  return ok;
 }
 
 bool StoreFetchedPage(const SiteContext& site, int32_t page, std::string_view bytes, const DLinkNode* node,

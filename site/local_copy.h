@@ -47,6 +47,11 @@ bool StoreFetchedPage(const SiteContext& site, int32_t page, std::string_view by
 
 // An embedded file: written unchanged, with its folders and file time.
 bool StoreEmbeddedFile(const SiteContext& site, int32_t page, std::string_view bytes);
+// A file whose bytes went to a temporary file while they arrived becomes
+// the page's local copy: renamed into place (move) or copied. False when
+// the project has no folder or the file cannot be placed (a moved temporary
+// file is removed then).
+bool StoreSpooledFile(const SiteContext& site, int32_t page, std::string_view tempPath, bool move);
 
 // Writes the bytes unchanged to the page's local file, with the page's
 // modification time; the page keeps no content. True when written.
