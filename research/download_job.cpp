@@ -242,6 +242,9 @@ void DDownloadJob::FollowRedirect(std::string_view address) {
     bannerNodeId_ = other->id;
     nodeId_ = -1;
     merged_ = true;
+    // Nothing of the target was fetched: the other node's own job fetches
+    // it, and must not find it stamped as fetched in this run.
+    answeredPage_ = previousPage_;
     throw SmStopDownload{};
   }
 }
@@ -307,7 +310,7 @@ void DDownloadJob::StepComplete() {
   UpdateIdentity();
   if (stopped_) {
     ReleaseStop();
-  } else if (DPage* p = crawl_.doc.pages.Page(currentPage_)) {
+  } else if (DPage* p = crawl_.doc.pages.Page(AnsweredPage())) {
     p->runStamp = crawl_.doc.runNumber;
   }
   switch (kind_) {
@@ -358,7 +361,13 @@ void DDownloadJob::PageCompletion() {
         bool above = false;
         for (DProjectNode* up = node->parent; up && later; up = up->parent)
           if (up == later) above = true;
-        if (later && !above) doc.MergeNode(later, node);
+        if (later && !above) {
+          // The later node stored a full copy with its own banner; the
+          // copy gives way to a redirect page once the node is gone.
+          const int32_t laterPage = doc.FinalPage(later->page);
+          doc.MergeNode(later, node);
+          WriteRedirectAway(laterPage);
+        }
         twin = nullptr;
       }
       bool inSubtree = false;
@@ -397,6 +406,13 @@ void DDownloadJob::NoteFailure() {
   const char* reason = TransferFailureText(transfer_->Failure());
   crawl_.progress.NoteFailure(p ? p->url.view() : transfer_->Address().view(),
                               *reason != 0 ? reason : "Download Error", kind_ != JobKind::Page);
+}
+
+void DDownloadJob::WriteRedirectAway(int32_t page) {
+  if (!storePages_ || !writePlaceholders_ || page == currentPage_ || page < 0) return;
+  C_ProjectDoc& doc = crawl_.doc;
+  if (!doc.pages.ProjectFolder().IsEmpty() && doc.LocalFileName(page) == doc.LocalFileName(currentPage_)) return;
+  crawl_.site.WriteRedirectPage(Facts(), page, currentPage_);
 }
 
 void DDownloadJob::WriteStartRedirect() {
@@ -484,7 +500,7 @@ void DDownloadJob::Finish() {
   DProjectNode* n = nodeId_ < 0 ? nullptr : doc.NodeById(nodeId_);
   if (n) crawl_.AddActive(nodeId_, -1);
   if (transferOpened_) crawl_.AddInFlight(startPage_, -1);
-  if (DPage* p = doc.pages.Page(currentPage_)) {
+  if (DPage* p = doc.pages.Page(AnsweredPage())) {
     p->flags |= kPageFetched;
     p->flags &= ~uint32_t(kPageRunning);
   }

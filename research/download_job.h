@@ -97,6 +97,12 @@ class DDownloadJob : public QueuedJob {
   void EmbeddedCompletion();
   // The redirect page from the start page to the page the job ended on.
   void WriteStartRedirect();
+  // The redirect page from a page whose node was merged into the job's.
+  void WriteRedirectAway(int32_t page);
+  // The last page the transfer got an answer for (the current page, unless
+  // a redirect merged the job into another node before its target was
+  // fetched).
+  int32_t AnsweredPage() const { return answeredPage_ >= 0 ? answeredPage_ : currentPage_; }
   void UpdateIdentity();
   void ReleaseStop();
   bool Cancelled() const;
@@ -127,4 +133,5 @@ class DDownloadJob : public QueuedJob {
   int32_t redirects_ = 0;
   int32_t bannerNodeId_ = -1;  // the node whose banner a stored copy carries
   DString spoolFile_;          // where the body may be spooled to
+  int32_t answeredPage_ = -1;  // set when a redirect merged the job away
 };

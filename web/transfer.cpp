@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/byte_stream.h"
+#include "base/native_path.h"
 #include "platform/file_system.h"
 #include "platform/http_headers.h"
 #include "platform/http_request.h"
@@ -288,7 +289,7 @@ void HttpTransfer::SetNewLocation(std::string_view target) {
 bool HttpTransfer::SpoolData() {
   if (spoolFd_ < 0) {
     MakePath(SpoolPath.view());
-    spoolFd_ = ::open(SpoolPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    spoolFd_ = ::open(NativePath(SpoolPath.view()).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (spoolFd_ < 0) return false;
     Spooled = true;
     SpoolCrc = uint32_t(crc32(0L, Z_NULL, 0));
@@ -304,7 +305,7 @@ bool HttpTransfer::SpoolData() {
 void HttpTransfer::DropSpool() {
   if (spoolFd_ >= 0) ::close(spoolFd_);
   spoolFd_ = -1;
-  if (Spooled) ::unlink(SpoolPath.c_str());
+  if (Spooled) ::unlink(NativePath(SpoolPath.view()).c_str());
   Spooled = false;
   spooledSize_ = 0;
 }
