@@ -56,5 +56,13 @@ class DByteStream {
   bool flushToDisk_ = true;
 };
 
+// The temporary file of a write is the target's name, this mark, the
+// writer's process id, "." and a counter.
+inline constexpr std::string_view kTempMark = ".orvalis-tmp.";
+// Removes the temporary files beside path that writers which no longer run
+// left behind (a killed save); a successful Close() that waited for the
+// disk does it for its target.
+void RemoveStaleTemps(std::string_view path);
+
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(std::string_view path, std::string& out);
