@@ -96,9 +96,28 @@ void DByteStream::Write(const void* bytes, size_t n) {
   buf_.append(static_cast<const char*>(bytes), n);
 }
 
+bool DByteStream::Flush() {
+  if (fd_ < 0 || failed_) return false;
+  const char* p = buf_.data();
+  size_t left = buf_.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd_, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      failed_ = true;
+      return false;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  buf_.clear();
+  return true;
+}
+
 bool DByteStream::Close() {
   if (fd_ < 0) return target_.empty();
-  bool ok = true;
+  bool ok = !failed_;
+  failed_ = false;
   const char* p = buf_.data();
   size_t left = buf_.size();
   while (left > 0) {

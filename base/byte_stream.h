@@ -42,6 +42,10 @@ class DByteStream {
   void Write(const void* bytes, size_t n);
   void Write(std::string_view bytes) { Write(bytes.data(), bytes.size()); }
   void WriteByte(uint8_t b) { Write(&b, 1); }
+  // Writes the bytes collected so far to the temporary file and empties the
+  // buffer (a long write in pieces holds no more than one piece); the target
+  // is still replaced only by Close(). False when the write failed.
+  bool Flush();
   // Writes the collected bytes in one call; false when any step failed.
   bool Close();
   std::string TakeBytes();
@@ -54,6 +58,7 @@ class DByteStream {
   std::string temp_;
   int fd_ = -1;
   bool flushToDisk_ = true;
+  bool failed_ = false;  // an earlier Flush() failed
 };
 
 // The temporary file of a write is the target's name, this mark, the

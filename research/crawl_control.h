@@ -56,6 +56,11 @@ class DCrawl {
   int64_t fileCap = kDefaultFileCap;
   int64_t transferDeadlineMs = kDefaultDeadlineMs;
   int64_t spoolAbove = kDefaultSpoolAbove;
+  // A fetched page is analysed and stored in pieces of about this many
+  // milliseconds between which the queue serves other jobs; its analysis
+  // is cut short after the limit (-1 none): the rest is stored unchanged.
+  int64_t analysisPieceMs = 50;
+  int64_t analysisLimitMs = 120 * 1000;
 
   // Jobs. Each returns the job made, or null.
   DDownloadJob* QueuePageJob(DCrawlNode& node, bool startNow);

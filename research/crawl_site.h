@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "base/dstring.h"
@@ -19,6 +20,18 @@ struct CrawlJobFacts {
   bool writePlaceholders = true;
   int32_t status = 0;  // the transfer's status
   bool stopped = false;
+};
+
+// A page being stored in pieces (see CrawlSite::BeginStoreFetchedPage).
+class PageStoreWork {
+ public:
+  virtual ~PageStoreWork() = default;
+  // Goes on for about ms milliseconds; true once the page is stored.
+  virtual bool Continue(int64_t ms) = 0;
+  // Ends the analysis early: the rest of the page is stored as it stands and
+  // its links are not entered. Continue() then finishes at once.
+  virtual void Cut() = 0;
+  virtual bool WasCut() const = 0;
 };
 
 class CrawlSite {
@@ -40,6 +53,15 @@ class CrawlSite {
   // The default analyses pages of category 0 and 1 without writing.
   virtual void StoreFetchedPage(C_ProjectDoc& doc, int32_t page, std::string_view bytes, const DLinkNode* node,
                                 const CrawlJobFacts& job);
+  // The same in pieces, so that one huge page does not hold the crawl's
+  // thread: the job continues the work in later steps. Null (the default):
+  // StoreFetchedPage() does it at once.
+  virtual std::unique_ptr<PageStoreWork> BeginStoreFetchedPage(C_ProjectDoc& /*doc*/, int32_t /*page*/,
+                                                              std::string_view /*bytes*/,
+                                                              const DLinkNode* /*node*/,
+                                                              const CrawlJobFacts& /*job*/) {
+    return nullptr;
+  }
   // A complete embedded file, written unchanged.
   virtual void StoreEmbeddedFile(int32_t /*page*/, std::string_view /*bytes*/) {}
   // A complete file whose bytes went to the temporary file at tempPath

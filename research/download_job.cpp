@@ -55,7 +55,12 @@ int32_t DDownloadJob::Step() {
     case 1:
       return StepProgress();
     case 2:
-      StepComplete();
+      if (!completed_) {
+        completed_ = true;
+        StepComplete();
+      }
+      // A page stored in pieces comes back to this phase until it is done.
+      if (store_ && !ContinueStore()) NextPhase = 2;
       return kStepAgain;
     default:
       StepAfter();
@@ -387,9 +392,7 @@ void DDownloadJob::PageCompletion() {
         crawl_.site.StoreSpooledFile(currentPage_, spoolFile_.view(), true);
         spoolFile_.Clear();
       } else {
-        DProjectNode* banner = doc.NodeById(bannerNodeId_);
-        crawl_.site.StoreFetchedPage(doc, currentPage_, transfer_->Data(), banner ? banner->AsLink() : nullptr,
-                                     Facts());
+        StorePage();
       }
     }
     WriteStartRedirect();
@@ -417,6 +420,10 @@ void DDownloadJob::WriteRedirectAway(int32_t page) {
 
 void DDownloadJob::WriteStartRedirect() {
   if (!storePages_ || !writePlaceholders_ || currentPage_ == startPage_) return;
+  if (store_) {  // after the page is stored
+    redirectAfterStore_ = true;
+    return;
+  }
   // Written after the page was stored: a directory address without its
   // "/" ("dir" redirected to "dir/") has the same local file as its target
   // once the folder exists, and must not replace the stored page.
@@ -427,15 +434,42 @@ void DDownloadJob::WriteStartRedirect() {
 }
 
 void DDownloadJob::FrameCompletion() {
-  C_ProjectDoc& doc = crawl_.doc;
   const TransferStatus status = transfer_->Status();
   if (status != TransferStatus::Complete && status != TransferStatus::TooLarge) NoteFailure();
-  if (status == TransferStatus::Complete) {
-    DProjectNode* banner = doc.NodeById(bannerNodeId_);
-    crawl_.site.StoreFetchedPage(doc, currentPage_, transfer_->Data(), banner ? banner->AsLink() : nullptr,
-                                 Facts());
-  }
+  if (status == TransferStatus::Complete) StorePage();
   WriteStartRedirect();
+}
+
+void DDownloadJob::StorePage() {
+  C_ProjectDoc& doc = crawl_.doc;
+  DProjectNode* banner = doc.NodeById(bannerNodeId_);
+  const DLinkNode* node = banner ? banner->AsLink() : nullptr;
+  store_ = crawl_.site.BeginStoreFetchedPage(doc, currentPage_, transfer_->Data(), node, Facts());
+  if (!store_) {
+    crawl_.site.StoreFetchedPage(doc, currentPage_, transfer_->Data(), node, Facts());
+    return;
+  }
+  storeStartMs_ = crawl_.nowMs();
+  // The first piece at once: most pages are done with it.
+  if (ContinueStore()) return;
+}
+
+bool DDownloadJob::ContinueStore() {
+  const bool overTime = crawl_.analysisLimitMs >= 0 && crawl_.nowMs() - storeStartMs_ > crawl_.analysisLimitMs;
+  if (!store_->WasCut() && (stopped_ || Cancelled() || stopSubtree_ || overTime)) {
+    store_->Cut();
+    if (!stopped_ && !Cancelled() && !stopSubtree_) {
+      const DPage* p = crawl_.doc.pages.Page(currentPage_);
+      crawl_.progress.NoteFailure(p ? p->url.view() : transfer_->Address().view(), kAnalysisCutText, false);
+    }
+  }
+  if (!store_->Continue(crawl_.analysisPieceMs)) return false;
+  store_.reset();
+  if (redirectAfterStore_) {
+    redirectAfterStore_ = false;
+    WriteStartRedirect();
+  }
+  return true;
 }
 
 void DDownloadJob::EmbeddedCompletion() {
@@ -518,6 +552,7 @@ void DDownloadJob::Finish() {
 
 void DDownloadJob::StopJob() {
   transfer_->Abort();
+  if (store_) store_->Cut();
   if (!stopped_ && (Phase == 0 || Phase == 1)) {
     stopped_ = true;
     Finish();

@@ -25,6 +25,9 @@ class DResearchBase;
 
 constexpr int32_t kClassDownloadJob = 1151;
 
+// The reason noted when the analysis of a page was cut short.
+inline constexpr const char* kAnalysisCutText = "Analyse der Seite nach der Zeitgrenze abgebrochen";
+
 // A job gives up after this many redirects ("Download Error").
 constexpr int32_t kMaxRedirects = 20;
 
@@ -99,6 +102,11 @@ class DDownloadJob : public QueuedJob {
   void WriteStartRedirect();
   // The redirect page from a page whose node was merged into the job's.
   void WriteRedirectAway(int32_t page);
+  // Stores the fetched page (in pieces when the site writer offers it).
+  void StorePage();
+  // The next piece of a page being stored; true once it is done. A stop or
+  // the analysis time limit cuts the analysis short.
+  bool ContinueStore();
   // The last page the transfer got an answer for (the current page, unless
   // a redirect merged the job into another node before its target was
   // fetched).
@@ -134,4 +142,8 @@ class DDownloadJob : public QueuedJob {
   int32_t bannerNodeId_ = -1;  // the node whose banner a stored copy carries
   DString spoolFile_;          // where the body may be spooled to
   int32_t answeredPage_ = -1;  // set when a redirect merged the job away
+  std::unique_ptr<PageStoreWork> store_;  // a page being stored in pieces
+  int64_t storeStartMs_ = 0;
+  bool redirectAfterStore_ = false;
+  bool completed_ = false;  // phase 2 ran its completion
 };

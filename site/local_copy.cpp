@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -78,38 +81,101 @@ bool StoreSpooledFile(const SiteContext& site, int32_t page, std::string_view te
 
 bool StoreFetchedPage(const SiteContext& site, int32_t page, std::string_view bytes, const DLinkNode* node,
                       const StoreSwitches& switches, const EntityResolver* entities) {
+  PageStoreInPieces store(site, page, bytes, node, switches, entities);
+  while (!store.Continue(INT64_MAX)) {
+  }
+  return store.HasContent();
+}
+
+PageStoreInPieces::PageStoreInPieces(const SiteContext& site, int32_t page, std::string_view bytes,
+                                     const DLinkNode* node, const StoreSwitches& switches,
+                                     const EntityResolver* entities)
+    : site_(site), page_(page), bytes_(bytes), hooks_(site, switches.writePlaceholders) {
   DPage* p = site.doc.pages.Page(page);
-  if (!p) return false;
+  if (!p) {
+    done_ = true;
+    return;
+  }
   const bool html = IsHtmlCategory(p->category);
   if (!switches.storePages) {
     if (html) {
-      PageAnalyser analyser(site.doc, nullptr, entities);
-      analyser.AnalysePage(page, bytes, nullptr, node);
+      analyser_ = std::make_unique<PageAnalyser>(site.doc, nullptr, entities);
+      if (!analyser_->Begin(page, bytes, nullptr, node)) Finish();
+    } else {
+      Finish();
     }
-    return p->content != nullptr;
+    return;
   }
   if (!html) {
     WriteUnchanged(site, page, bytes);
-    return false;
+    done_ = true;
+    return;
   }
-
-  SiteAnalyserHooks hooks(site, switches.writePlaceholders);
-  PageAnalyser analyser(site.doc, &hooks, entities);
-  DString file = PrepareFile(site, page);
+  analyser_ = std::make_unique<PageAnalyser>(site.doc, &hooks_, entities);
+  file_ = PrepareFile(site, page);
   // The copy is made again by the next fetch: replacing it atomically is
   // enough, waiting for the disk after every page would stall the crawl.
-  DByteStream stream;
-  if (file.IsEmpty() || !stream.OpenWrite(file.view(), /*flushToDisk=*/false)) {
-    analyser.AnalysePage(page, bytes, nullptr, node);
-    return p->content != nullptr;
+  writing_ = !file_.IsEmpty() && stream_.OpenWrite(file_.view(), /*flushToDisk=*/false);
+  if (!analyser_->Begin(page, bytes, writing_ ? &copy_ : nullptr, node)) Finish();
+}
+
+void PageStoreInPieces::Drain() {
+  largestHeld_ = std::max(largestHeld_, copy_.str().size());
+  // Until the page shows itself as HTML the copy stays: a page that is not
+  // HTML after all is stored unchanged instead.
+  if (!writing_ || !analyser_->LooksLikeHtml || copy_.str().size() < kCopyPiece) return;
+  stream_.Write(copy_.view());
+  stream_.Flush();
+  copy_.str().clear();
+}
+
+bool PageStoreInPieces::Continue(int64_t ms) {
+  if (done_) return true;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point until = ms >= INT64_MAX / 2 ? Clock::time_point::max()
+                                                      : Clock::now() + std::chrono::milliseconds(ms);
+  while (!analyser_->Continue(kTokensPerCheck)) {
+    Drain();
+    if (Clock::now() >= until) return false;
   }
-  DString copy;
-  if (analyser.AnalysePage(page, bytes, &copy, node)) {
-    stream.Write(copy.view());
-  } else {
-    p->content.reset();
-    stream.Write(bytes);
+  Finish();
+  return true;
+}
+
+void PageStoreInPieces::Cut() {
+  if (done_ || !analyser_ || analyser_->WasCut()) return;
+  std::string_view rest;
+  analyser_->Cut(&rest);
+  largestHeld_ = std::max(largestHeld_, copy_.str().size());
+  // A page that is not HTML is stored unchanged at the end anyway.
+  if (!writing_ || !analyser_->LooksLikeHtml) return;
+  stream_.Write(copy_.view());
+  stream_.Flush();
+  copy_.str().clear();
+  // The rest as it stands, a piece at a time.
+  while (!rest.empty()) {
+    const std::string_view piece = rest.substr(0, kCopyPiece);
+    stream_.Write(piece);
+    stream_.Flush();
+    rest.remove_prefix(piece.size());
   }
-  if (stream.Close()) GiveFileTime(file, *p);
-  return p->content != nullptr;
+}
+
+void PageStoreInPieces::Finish() {
+  done_ = true;
+  DPage* p = site_.doc.pages.Page(page_);
+  const bool html = analyser_ && analyser_->End();
+  largestHeld_ = std::max(largestHeld_, copy_.str().size());
+  if (!p) return;
+  if (writing_) {
+    if (html) {
+      stream_.Write(copy_.view());
+    } else {
+      p->content.reset();
+      stream_.Write(bytes_);
+    }
+    copy_.Clear();
+    if (stream_.Close()) GiveFileTime(file_, *p);
+  }
+  hasContent_ = p->content != nullptr;
 }

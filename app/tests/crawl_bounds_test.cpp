@@ -22,6 +22,7 @@
 #include "site/page_state.h"
 #include "site/site_context.h"
 #include "site/site_events.h"
+#include "site/local_copy.h"
 #include "site/site_messages.h"
 #include "web/download_queue.h"
 #include "web/tests/raw_http_server.h"
@@ -105,10 +106,11 @@ struct Project {
   ~Project() {
     if (dir.size() > 10) fs::remove_all(dir);
   }
-  DResearch* Run(const std::string& url) {
+  DResearch* Run(const std::string& url, DepthMode depthMode = DepthMode::NoLimit, int32_t depth = 0) {
     DResearch* r = doc.AddResearch(url);
     CrawlRunOptions o;
-    o.depthMode = DepthMode::NoLimit;
+    o.depthMode = depthMode;
+    o.depth = depth;
     crawl.StartRun(*r, o);
     EXPECT_TRUE(crawl.RunUntilIdle(std::chrono::steady_clock::now() + std::chrono::seconds(60)));
     return r;
@@ -323,6 +325,35 @@ TEST(CrawlBoundsTest, APageReachedByRedirectAndDirectLinkIsFetched) {
     EXPECT_EQ(p.State(web.Url("/docs/inner.htm")), PageState::Page);
     EXPECT_EQ(p.crawl.progress.failed, 0) << p.Failures();
   }
+}
+
+// A page of 100,000 links is analysed in pieces: the time limit cuts the
+// analysis short with a named failure, the page is stored whole (its rest
+// unchanged), and no more than a piece of its copy is held at once.
+TEST(CrawlBoundsTest, AHugePageIsAnalysedInPiecesUntilTheTimeLimit) {
+  std::string page = "<html><head><title>Many</title></head><body>\n";
+  for (int i = 0; i < 100000; ++i) page += "<a href=\"p" + std::to_string(i) + ".htm\">link " + std::to_string(i) + "</a>\n";
+  page += "</body></html>\n";
+  RouteSite web;
+  web.Page("/many.htm", page);
+  web.Start();
+  Project p;
+  p.crawl.analysisPieceMs = 5;
+  p.crawl.analysisLimitMs = 30;
+  p.Run(web.Url("/many.htm"), DepthMode::Limit, 1);
+
+  EXPECT_EQ(p.Reason(web.Url("/many.htm")), kAnalysisCutText);
+  EXPECT_EQ(p.State(web.Url("/many.htm")), PageState::Page);
+  const std::string stored = p.Stored(web.Url("/many.htm"));
+  // The last links were not rewritten: they stand in the copy as they came.
+  EXPECT_NE(stored.find("<a href=\"p99999.htm\">link 99999</a>\n</body>"), std::string::npos);
+  const DPage* many = p.doc.pages.Page(p.doc.Find(web.Url("/many.htm")));
+  ASSERT_NE(many, nullptr);
+  ASSERT_NE(many->content, nullptr);
+  EXPECT_LT(many->content->links.Size(), 100000u);
+  EXPECT_GT(p.writer.largestCopyHeld, 0u);
+  EXPECT_LE(p.writer.largestCopyHeld, 2 * PageStoreInPieces::kCopyPiece);
+  EXPECT_EQ(p.crawl.progress.running, 0);
 }
 
 }  // namespace
