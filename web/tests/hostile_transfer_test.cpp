@@ -117,7 +117,7 @@ TEST(HostileTransferTest, EveryHostileAnswerEndsBoundedWithANamedFailure) {
       // The cap is far away: the ratio of inflated to received bytes ends it.
       {Hostile::TransferGzip, kDefaultFileCap, -1, true, TransferFailure::Inflated, size_t(64) << 20},
       // Not decoded: the compressed bytes count against the cap.
-      {Hostile::ContentGzip, 256 << 10, -1, true, TransferFailure::TooLarge, (256 << 10) + (64 << 10)},
+      {Hostile::ContentGzip, 20000, -1, true, TransferFailure::TooLarge, 20000 + (64 << 10)},
       {Hostile::Trickle, kDefaultFileCap, 300, true, TransferFailure::TimedOut, 100000},
       {Hostile::TrickleHead, kDefaultFileCap, 300, false, TransferFailure::TimedOut, 0},
   };
@@ -144,6 +144,29 @@ TEST(HostileTransferTest, EveryHostileAnswerEndsBoundedWithANamedFailure) {
     session.Close();
     server.Stop();
   }
+}
+
+// A server that compresses its answer unasked: the transfer asks for no
+// encoding and keeps the bytes as sent, so they cannot inflate in memory.
+TEST(HostileTransferTest, ContentEncodingIsKeptAsSent) {
+  ZeroGzip gz;
+  const std::string packed = gz.Next(size_t(8) << 20);
+  InternetSession session;
+  ASSERT_TRUE(session.Open());
+  RawHttpServer server([&packed](RawHttpServer& s, int fd, const std::string& head) {
+    if (head.find("Accept-Encoding") != std::string::npos) return;  // not asked for
+    s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " + std::to_string(packed.size()) +
+                   "\r\n\r\n");
+    s.Send(fd, packed);
+  });
+  ASSERT_TRUE(server.Start());
+  HttpTransfer t(&session);
+  t.SetAddress(server.Url("/packed"));
+  ASSERT_TRUE(t.StartRequest());
+  ASSERT_TRUE(t.ReadBody());
+  EXPECT_TRUE(t.Data == packed);
+  session.Close();
+  server.Stop();
 }
 
 TEST(HostileTransferTest, AnnouncedLengthBeyondTheCapIsNotRead) {
