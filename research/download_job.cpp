@@ -261,6 +261,8 @@ static bool IsHtmlMediaType(std::string_view type) {
 void DDownloadJob::SpoolIfRaw() {
   // Only a file that is stored as it came may leave memory: an analysed
   // page is read whole.
+  // A frame is stored as a page whatever it holds.
+  if (kind_ == JobKind::Frame) return;
   const DPage* p = crawl_.doc.pages.Page(currentPage_);
   if (!p || !storePages_ || IsHtmlCategory(p->category) || IsHtmlMediaType(transfer_->ContentType())) return;
   spoolFile_ = SpoolFileName(crawl_.doc, currentPage_);
