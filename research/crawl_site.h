@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "base/dstring.h"
@@ -20,6 +21,7 @@ struct CrawlJobFacts {
   bool writePlaceholders = true;
   int32_t status = 0;  // the transfer's status
   bool stopped = false;
+  std::string contentType;  // the Content-Type the server sent, empty for none
 };
 
 // A page being stored in pieces (see CrawlSite::BeginStoreFetchedPage).
@@ -62,8 +64,11 @@ class CrawlSite {
                                                               const CrawlJobFacts& /*job*/) {
     return nullptr;
   }
-  // A complete embedded file, written unchanged.
-  virtual void StoreEmbeddedFile(int32_t /*page*/, std::string_view /*bytes*/) {}
+  // A complete embedded file, written unchanged; one whose content is HTML
+  // (by its Content-Type or its first bytes) is stored like a page. The
+  // default analyses such a file without writing.
+  virtual void StoreEmbeddedFile(C_ProjectDoc& doc, int32_t page, std::string_view bytes, const DLinkNode* node,
+                                 const CrawlJobFacts& job);
   // A complete file whose bytes went to the temporary file at tempPath
   // while they arrived: it becomes the page's local copy (moved when move,
   // else copied). The default removes a moved file.

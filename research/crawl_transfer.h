@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "base/dstring.h"
+#include "web/text_encoding.h"
 #include "web/transfer.h"
 #include "web/url.h"
 
@@ -56,13 +57,13 @@ class CrawlTransfer {
   virtual int64_t LastModified() const = 0;
   // Why the transfer failed, when a bound or the connection ended it.
   virtual TransferFailure Failure() const { return TransferFailure::None; }
-  // The media type of the answer ("" unknown).
-  virtual std::string_view ContentType() const { return {}; }
   // After a complete read: the body is in the spool file, not in Data().
   virtual bool Spooled() const { return false; }
   // Size and content checksum of the body, wherever it is.
   virtual int64_t BodySize() const { return int64_t(Data().size()); }
   virtual int32_t BodyChecksum() const { return ContentChecksum(Data()); }
+  // The Content-Type of the answer, empty when there is none.
+  virtual std::string ContentType() const { return std::string(); }
 };
 
 class HttpCrawlTransfer : public CrawlTransfer {
@@ -76,9 +77,12 @@ class HttpCrawlTransfer : public CrawlTransfer {
     t_.FileCap = fileCap;
     t_.DeadlineMs = deadlineMs;
   }
+  // A body that shows itself as HTML by its first bytes stays in memory:
+  // it is analysed as a page.
   void SpoolBeyond(std::string_view path, int64_t above) override {
     t_.SpoolPath = DString(path);
     t_.SpoolAbove = above;
+    t_.KeepInMemory = &HasHtmlSignature;
   }
   bool StartRequest() override { return t_.StartRequest(); }
   bool ReadBody() override { return t_.ReadBody(); }
@@ -95,13 +99,13 @@ class HttpCrawlTransfer : public CrawlTransfer {
   int64_t ContentLength() const override { return t_.ContentLength; }
   int64_t LastModified() const override { return t_.LastModified; }
   TransferFailure Failure() const override { return t_.Failure; }
-  std::string_view ContentType() const override { return t_.ContentType(); }
   bool Spooled() const override { return t_.Spooled && t_.Status.load() == TransferStatus::Complete; }
   int64_t BodySize() const override { return t_.BodySize(); }
   int32_t BodyChecksum() const override {
     if (!Spooled()) return ContentChecksum(t_.Data);
     return t_.SpoolCrc == 0 ? 1 : int32_t(t_.SpoolCrc);
   }
+  std::string ContentType() const override;
 
  private:
   HttpTransfer t_;

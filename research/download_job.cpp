@@ -13,6 +13,7 @@
 #include "research/project_node.h"
 #include "research/rule_table.h"
 #include "web/download_queue.h"
+#include "web/text_encoding.h"
 
 DDownloadJob::DDownloadJob(DCrawl& crawl, JobKind kind, DCrawlNode& node, int32_t page, bool startNow,
                            std::unique_ptr<CrawlTransfer> transfer)
@@ -43,7 +44,8 @@ DResearchBase* DDownloadJob::Research() const {
 }
 
 CrawlJobFacts DDownloadJob::Facts() const {
-  return CrawlJobFacts{storePages_, writePlaceholders_, int32_t(transfer_->Status()), stopped_};
+  return CrawlJobFacts{storePages_, writePlaceholders_, int32_t(transfer_->Status()), stopped_,
+                       transfer_->ContentType()};
 }
 
 bool DDownloadJob::Cancelled() const { return Runner && Runner->Cancelled.load(); }
@@ -254,9 +256,6 @@ void DDownloadJob::FollowRedirect(std::string_view address) {
   }
 }
 
-static bool IsHtmlMediaType(std::string_view type) {
-  return type == "text/html" || type == "application/xhtml+xml";
-}
 
 void DDownloadJob::SpoolIfRaw() {
   // Only a file that is stored as it came may leave memory: an analysed
@@ -482,22 +481,33 @@ void DDownloadJob::EmbeddedCompletion() {
     if (status != TransferStatus::TooLarge) NoteFailure();
     return;
   }
-  const bool spooled = transfer_->Spooled();
-  if (startPage_ != currentPage_) {
-    if (DPage* s = crawl_.doc.pages.Page(startPage_)) {
+  C_ProjectDoc& doc = crawl_.doc;
+  auto markStart = [&] {
+    if (DPage* s = doc.pages.Page(startPage_)) {
       s->flags |= kPageFetched;
       s->flags &= ~uint32_t(kPageRunning);
     }
-    if (spooled)
+  };
+  if (transfer_->Spooled()) {
+    // Only a file that is no page goes to a spool file: stored as it came.
+    if (startPage_ != currentPage_) {
+      markStart();
       crawl_.site.StoreSpooledFile(startPage_, spoolFile_.view(), false);
-    else
-      crawl_.site.StoreEmbeddedFile(startPage_, transfer_->Data());
-  }
-  if (spooled) {
+    }
     crawl_.site.StoreSpooledFile(currentPage_, spoolFile_.view(), true);
     spoolFile_.Clear();
-  } else {
-    crawl_.site.StoreEmbeddedFile(currentPage_, transfer_->Data());
+    return;
+  }
+  DProjectNode* banner = doc.NodeById(bannerNodeId_);
+  const DLinkNode* bannerNode = banner ? banner->AsLink() : nullptr;
+  const CrawlJobFacts facts = Facts();
+  crawl_.site.StoreEmbeddedFile(doc, currentPage_, transfer_->Data(), bannerNode, facts);
+  // An HTML file is a page however it was reached: its links are followed
+  // afterwards like those of a frame.
+  if (const DPage* p = doc.pages.Page(currentPage_)) analysedHtml_ = p->content != nullptr;
+  if (startPage_ != currentPage_) {
+    markStart();
+    crawl_.site.StoreEmbeddedFile(doc, startPage_, transfer_->Data(), bannerNode, facts);
   }
 }
 
@@ -505,7 +515,16 @@ void DDownloadJob::EmbeddedCompletion() {
 
 void DDownloadJob::StepAfter() {
   C_ProjectDoc& doc = crawl_.doc;
-  if (kind_ == JobKind::Embedded) return;
+  if (kind_ == JobKind::Embedded) {
+    // Only an HTML file that this job fetched: an embedded file reached
+    // again in the same run is not followed again (no loop of two files
+    // that embed each other).
+    DProjectNode* n = nodeId_ < 0 ? nullptr : doc.NodeById(nodeId_);
+    DCrawlNode* cn = n ? n->AsCrawl() : nullptr;
+    const DPage* f = doc.pages.Page(currentPage_);
+    if (analysedHtml_ && cn && !stopSubtree_ && f && f->content) crawl_.FollowLinks(*cn, f->content->links, startNow_);
+    return;
+  }
   DLinkNode* node = Node();
   if (kind_ == JobKind::Page) {
     if (transfer_->Status() == TransferStatus::TooLarge && node)

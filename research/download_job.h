@@ -146,4 +146,5 @@ class DDownloadJob : public QueuedJob {
   int64_t storeStartMs_ = 0;
   bool redirectAfterStore_ = false;
   bool completed_ = false;  // phase 2 ran its completion
+  bool analysedHtml_ = false;  // an embedded file of this job was stored as a page
 };

@@ -17,6 +17,7 @@
 #include "site/placeholder_pages.h"
 #include "site/research_banner.h"
 #include "site/site_context.h"
+#include "web/text_encoding.h"
 
 namespace {
 
@@ -53,10 +54,6 @@ bool WriteUnchanged(const SiteContext& site, int32_t page, std::string_view byte
   return true;
 }
 
-bool StoreEmbeddedFile(const SiteContext& site, int32_t page, std::string_view bytes) {
-  return WriteUnchanged(site, page, bytes);
-}
-
 bool StoreSpooledFile(const SiteContext& site, int32_t page, std::string_view tempPath, bool move) {
   const std::string temp = NativePath(tempPath);
   DPage* p = site.doc.pages.Page(page);
@@ -79,12 +76,34 @@ bool StoreSpooledFile(const SiteContext& site, int32_t page, std::string_view te
   return ok;
 }
 
-bool StoreFetchedPage(const SiteContext& site, int32_t page, std::string_view bytes, const DLinkNode* node,
-                      const StoreSwitches& switches, const EntityResolver* entities) {
+namespace {
+
+// Stores a page that is analysed: its copy with the links rewritten.
+bool StoreAnalysed(const SiteContext& site, int32_t page, std::string_view bytes, const DLinkNode* node,
+                   const StoreSwitches& switches, const EntityResolver* entities) {
   PageStoreInPieces store(site, page, bytes, node, switches, entities);
   while (!store.Continue(INT64_MAX)) {
   }
   return store.HasContent();
+}
+
+}  // namespace
+
+bool StoreEmbeddedFile(const SiteContext& site, int32_t page, std::string_view bytes, const DLinkNode* node,
+                       const StoreSwitches& switches, const EntityResolver* entities) {
+  if (!site.doc.pages.Page(page)) return false;
+  if (IsHtmlDocument(switches.contentType, bytes)) {
+    StoreSwitches s = switches;
+    s.storePages = true;  // an embedded file is only fetched to be stored
+    return StoreAnalysed(site, page, bytes, node, s, entities);
+  }
+  WriteUnchanged(site, page, bytes);
+  return false;
+}
+
+bool StoreFetchedPage(const SiteContext& site, int32_t page, std::string_view bytes, const DLinkNode* node,
+                      const StoreSwitches& switches, const EntityResolver* entities) {
+  return StoreAnalysed(site, page, bytes, node, switches, entities);
 }
 
 PageStoreInPieces::PageStoreInPieces(const SiteContext& site, int32_t page, std::string_view bytes,
@@ -96,22 +115,20 @@ PageStoreInPieces::PageStoreInPieces(const SiteContext& site, int32_t page, std:
     done_ = true;
     return;
   }
-  const bool html = IsHtmlCategory(p->category);
-  if (!switches.storePages) {
-    if (html) {
-      analyser_ = std::make_unique<PageAnalyser>(site.doc, nullptr, entities);
-      if (!analyser_->Begin(page, bytes, nullptr, node)) Finish();
-    } else {
-      Finish();
-    }
-    return;
-  }
-  if (!html) {
-    WriteUnchanged(site, page, bytes);
+  if (!IsHtmlCategory(p->category) && !IsHtmlDocument(switches.contentType, bytes)) {
+    if (switches.storePages) WriteUnchanged(site, page, bytes);
+    hasContent_ = p->content != nullptr;
     done_ = true;
     return;
   }
+  if (!switches.storePages) {
+    analyser_ = std::make_unique<PageAnalyser>(site.doc, nullptr, entities);
+    analyser_->SetContentType(switches.contentType);
+    if (!analyser_->Begin(page, bytes, nullptr, node)) Finish();
+    return;
+  }
   analyser_ = std::make_unique<PageAnalyser>(site.doc, &hooks_, entities);
+  analyser_->SetContentType(switches.contentType);
   file_ = PrepareFile(site, page);
   // The copy is made again by the next fetch: replacing it atomically is
   // enough, waiting for the disk after every page would stall the crawl.

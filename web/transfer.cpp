@@ -315,7 +315,7 @@ bool HttpTransfer::ReadBody() {
   Status = TransferStatus::Reading;
   Checksum = 0;
   HttpRequest* request = request_.get();
-  const bool mayspool = !SpoolPath.IsEmpty() && SpoolAbove >= 0;
+  bool mayspool = !SpoolPath.IsEmpty() && SpoolAbove >= 0;
   // Spooled pieces are written once this much has gathered.
   const size_t spoolPiece = 256 << 10;
   if (request == nullptr) {
@@ -333,6 +333,10 @@ bool HttpTransfer::ReadBody() {
         if (r == HttpRequest::ReadResult::Failed) {
           NoteRequestFailure();
           break;
+        }
+        if (mayspool && !Spooled && int64_t(Data.size()) > SpoolAbove && KeepInMemory != nullptr &&
+            KeepInMemory(Data)) {
+          mayspool = false;
         }
         if (mayspool && (Spooled ? Data.size() >= spoolPiece : int64_t(Data.size()) > SpoolAbove)) {
           if (!SpoolData()) {

@@ -132,6 +132,9 @@ class HttpTransfer {
   // belongs to the caller.
   DString SpoolPath;
   int64_t SpoolAbove = kDefaultSpoolAbove;
+  // Asked once, with the first bytes, before the body goes to the file: a
+  // body it is true for stays in memory (up to FileCap).
+  bool (*KeepInMemory)(std::string_view firstBytes) = nullptr;
   bool Spooled = false;
   uint32_t SpoolCrc = 0;
 
