@@ -4,6 +4,7 @@
 // fetched back to their online addresses.
 #include <strings.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "research/page.h"
@@ -199,7 +200,12 @@ void PageAnalyser::RestoreOnline(int32_t page, std::string_view stored, bool sty
     input_ = stored;
     SetInput(stored);
     Reset();
-    CopyLoop();
+    synced_ = true;
+    cursor_ = 0;
+    hasCr_ = input_.find('\r') != std::string_view::npos;
+    spanFrom_ = spanTo_ = 0;
+    while (!CopyPiece(SIZE_MAX)) {
+    }
   }
   restore_ = nullptr;
   out_ = nullptr;
