@@ -136,8 +136,9 @@ TEST(PageAnalyser, RelativeLinksBetweenLocalFiles) {
   struct Case {
     const char* page;
     const char* href;
-    const char* written;
+    std::string written;
   };
+  auto numbered = [](const char* url) { return std::to_string(StableQueryNumber(url, 0)); };
   const Case cases[] = {
       {"http://h/site/b/x.htm", "../c/y.htm", "../c\\y.htm"},
       {"http://h/site/b/x.htm", "x.htm", "x.htm"},  // to itself: its bare name
@@ -145,8 +146,8 @@ TEST(PageAnalyser, RelativeLinksBetweenLocalFiles) {
       {"http://h/site/b/x.htm", "/", "../../_index.htm"},
       {"http://h/site/b/x.htm", "./", "_index.htm"},
       {"http://h/site/b/x.htm", "_index.htm", "_index.htm"},
-      {"http://h/site/b/x.htm", "sub/a.asp?q=1", "sub\\a.asp"},  // the first query takes number 0
-      {"http://h/site/b/x.htm", "?page=2", "x_1.htm"},
+      {"http://h/site/b/x.htm", "sub/a.asp?q=1", "sub\\a_" + numbered("http://h/site/b/sub/a.asp?q=1") + ".asp"},
+      {"http://h/site/b/x.htm", "?page=2", "x_" + numbered("http://h/site/b/x.htm?page=2") + ".htm"},
       {"http://h/site/b/x.htm", "post", "post.htm"},  // a name without extension
       {"http://h/site/b/x.htm", "../c/dir", "../c\\dir.htm"},
       {"http://h/site/b/x.htm", "http://h:8080/site/p.htm", "../../../h_8080\\site\\p.htm"},
