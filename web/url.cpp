@@ -911,12 +911,13 @@ bool Url::BuildFull() {
       text.append(Query.str());
       Url typed;
       typed.Parse(text);
-      if (typed.Kind == UrlKind::Http) {
-        typed.BuildFull();
-        f.swap(typed.Full.str());
-      } else {
-        f.swap(text);
+      if (typed.Kind != UrlKind::Http) {
+        // No usable host or port: nothing to follow.
+        f.clear();
+        return false;
       }
+      typed.BuildFull();
+      f.swap(typed.Full.str());
       return true;
     }
     default:

@@ -117,7 +117,9 @@ class Url {
   // After Resolve, Secure tells whether Full is an https address.
   void Resolve(std::string_view text, const Url& base);
   // Full from this URL alone; true for Relative, File and Http, false
-  // (Full unchanged) otherwise.
+  // (Full unchanged) otherwise. A Relative address is read as a typed http
+  // address ("myhost/a.htm"); when that has no usable host or port, Full is
+  // emptied and the result is false.
   bool BuildFull();
   // The path of this URL inside the project folder ("http/host_81/a/b.htm");
   // n > 0 adds a disambiguation number ("b_2.htm"; a directory with a number

@@ -73,7 +73,7 @@ TEST(UrlTest, ParseTable) {
       {"file://C:/dir/f.txt", K::File, "C", "", "dir/", "f.txt", nullptr, nullptr, "", "", "file://C:/dir/f.txt"},
       {"a.tar.gz", K::Relative, nullptr, nullptr, "", "a.tar.gz", "a.tar", "gz"},
       {"readme", K::Relative, nullptr, nullptr, "", "readme", "readme", ""},
-      {"http:x", K::Relative, "", "", "", "http:x", nullptr, nullptr, "", "", "http://http:x"},
+      {"http:x", K::Relative, "", "", "", "http:x", nullptr, nullptr, "", "", ""},  // port "x"
       {"mailto:someone@host.de", K::Mailto, "", "", "", nullptr, nullptr, nullptr, "", "", ""},
       {"mailto:", K::Mailto},
       {"MAILTO:a/b/../c", K::Mailto, "", "", "", nullptr, nullptr, nullptr, "", ""},
