@@ -505,16 +505,32 @@ void Url::Normalise() {
     }
   }
   RemoveDotSegments();
+  std::string& p = Path.str();
+  if (Kind == UrlKind::File && Host.IsEmpty() && p.size() >= 3 && IsAsciiLetter(p[0]) && p[1] == ':' &&
+      (p[2] == '/' || p[2] == '\\')) {
+    // "file:///../C:/x" names the drive: read it as "file:///C:/x" is read.
+    SetChar(Host, p[0]);
+    p.erase(0, 3);
+    segments_.clear();
+    for (size_t i = 0, from = 0; i < p.size(); ++i)
+      if (p[i] == '/') {
+        segments_.push_back(static_cast<int32_t>(from));
+        from = i + 1;
+      }
+  }
 }
 
 void Url::RemoveDotSegments() {
   auto hasDots = [](std::string_view s) {
     return s.find('.') != std::string_view::npos || s.find('%') != std::string_view::npos;
   };
-  if (!hasDots(Path.view()) && !hasDots(File.view())) return;
   const std::string& p = Path.str();
+  // A local file path has no empty segments: "C:/a//b" is "C:/a/b".
+  const bool dropEmpty = Kind == UrlKind::File;
+  const bool empties = dropEmpty && ((!p.empty() && p[0] == '/') || p.find("//") != std::string::npos);
+  if (!empties && !hasDots(p) && !hasDots(File.view())) return;
   // "/a/b" links keep their root: "/.." is "/".
-  const bool rooted = !p.empty() && p[0] == '/';
+  const bool rooted = !dropEmpty && !p.empty() && p[0] == '/';
   std::string out;
   std::vector<int32_t> segs;
   size_t pos = 0;
@@ -540,7 +556,7 @@ void Url::RemoveDotSegments() {
     std::string_view seg(p.data() + pos, end - pos);
     pos = end + 1;
     int dots = DotSegment(seg);
-    if (dots == 1) {
+    if (dots == 1 || (dropEmpty && seg.empty())) {
       changed = true;
     } else if (dots == 2) {
       up();
@@ -700,7 +716,8 @@ void Url::PartStep(int32_t k, int32_t id) {
   const bool punct = k == kClassPunct;
   switch (part_) {
     case UrlPart::HostOrDrive:
-      if (punct && (id == kDriveSlash || id == kDriveBackslash)) {
+      // After "file:///" only a drive letter read before makes ":/" a drive.
+      if (punct && (id == kDriveSlash || id == kDriveBackslash) && (!rootSeparator_ || !Host.IsEmpty())) {
         part_ = UrlPart::Path;
         return;
       }
@@ -718,8 +735,9 @@ void Url::PartStep(int32_t k, int32_t id) {
       if (rootSeparator_) {
         // "file:///": a drive letter word followed by ":/", or else a path
         // from the root.
-        if (k == kClassWord && Host.IsEmpty()) {
-          AppendToken(Host);
+        if (k == kClassWord && Host.IsEmpty() && scanner_.TokenText().Size() == 1 &&
+            IsAsciiLetter(scanner_.TokenText()[0])) {
+          AppendToken(Host);  // a drive letter, when ":/" follows
           return;
         }
         File.str().swap(Host.str());
@@ -804,8 +822,9 @@ void Url::PathStep(int32_t k, int32_t id) {
     }
     case kDriveSlash:
     case kDriveBackslash:
-      if (Host.IsEmpty() && Kind == UrlKind::Relative && !SchemeRelative) {
-        // A Windows drive: "C:\dir\f.txt".
+      if (Host.IsEmpty() && Kind == UrlKind::Relative && !SchemeRelative && Path.IsEmpty() &&
+          File.Size() == 1 && IsAsciiLetter(File[0])) {
+        // A Windows drive at the start: "C:\dir\f.txt".
         Host.str().swap(File.str());
         File.Clear();
         lastDot_ = -1;
@@ -813,7 +832,9 @@ void Url::PathStep(int32_t k, int32_t id) {
         Absolute = true;
         return;
       }
-      AppendToken(File);
+      // Otherwise a ":" that ends a segment: "a:/b" is the folder "a:".
+      File.str().push_back(':');
+      PathStep(kClassPunct, kSlash);
       return;
     case kDot:
       File.str().push_back('.');
@@ -995,7 +1016,15 @@ void Url::Resolve(std::string_view text, const Url& base) {
       f.append(Path.str());
       f.append(File.str());
       f.append(Query.str());
-      if (ResolvedKind == UrlKind::Http) NormaliseHttpTail(f);
+      if (ResolvedKind == UrlKind::Http) {
+        NormaliseHttpTail(f);
+      } else {
+        // A link in a local page: read the joined path as a file address,
+        // so that it is normalised like one.
+        Url joined;
+        joined.Parse(f);
+        if (joined.Kind == UrlKind::File && joined.BuildFull()) f.swap(joined.Full.str());
+      }
       return;
     case UrlKind::File:
     case UrlKind::Http:

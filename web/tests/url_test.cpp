@@ -102,7 +102,7 @@ TEST(UrlTest, ParseTable) {
       {"http://h/a/", K::Http, "h", "", "a/", "", "", "", "", "", "http://h/a/"},
       {"http://h?x=1", K::Http, "h", "", "", "", nullptr, nullptr, "?x=1", "", "http://h/?x=1"},
       {"http://h:81#a", K::Http, "h", "81", "", "", nullptr, nullptr, "", "#a", "http://h:81/"},
-      {"http://h/a:/b", K::Http, "h", "", "", "a:/b"},
+      {"http://h/a:/b", K::Http, "h", "", "a:/", "b", nullptr, nullptr, "", "", "http://h/a:/b"},  // the folder "a:"
       // https is fetched like http
       {"https://h.de/a/b.htm?q", K::Http, "h.de", "", "a/", "b.htm", "b", "htm", "?q", "",
        "https://h.de/a/b.htm?q"},
@@ -117,7 +117,7 @@ TEST(UrlTest, ParseTable) {
       {"file://localhost/home/u/a.htm", K::File, "", "", "home/u/", "a.htm", nullptr, nullptr, "", "",
        "file:///home/u/a.htm"},
       {"file://srv?x#a", K::File, "srv", "", "", "", nullptr, nullptr, "?x", "#a", "file://srv:/?x"},
-      {"file:///home/a:/b", K::File, "", "", "home/", "a:/b", nullptr, nullptr, "", "", "file:///home/a:/b"},
+      {"file:///home/a:/b", K::File, "", "", "home/a:/", "b", nullptr, nullptr, "", "", "file:///home/a:/b"},
       // schemes that are not fetched
       {"tel:+491234", K::Other, "", "", "", "", nullptr, nullptr, "", "", ""},
       {"tel:491234", K::Other},
@@ -312,7 +312,7 @@ TEST(UrlTest, ParsePathTable) {
       {"/home/u/p.orx", K::File, "", "home/u/", "p.orx", "/home/u/", "file:///home/u/p.orx"},
       {"/p.orx", K::File, "", "", "p.orx", "/", nullptr},
       {"/home/u/dir/", K::File, "", "home/u/dir/", "", "/home/u/dir/", nullptr},
-      {"/home/a:/b", K::File, "", "home/", "a:/b", "/home/", nullptr},
+      {"/home/a:/b", K::File, "", "home/a:/", "b", "/home/a:/", nullptr},
       {"dir/f.txt", K::Relative, "", "dir/", "f.txt", "dir/", nullptr},
       {"http://x/y", K::Relative, "", "http://x/", "y", "http://x/", nullptr},
   };
