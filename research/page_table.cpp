@@ -41,6 +41,14 @@ DString LocalNameOf(const Url& url, int32_t n) {
   // bytes unsafe in a name become "_", so it cannot leave the project folder.
   for (char c : url.Input.view()) out.AppendBulk(FileNameChar(uint8_t(c)));
   if (out.IsEmpty() || out == "." || out == "..") out = DString("_");
+  if (out.Size() > Url::kMaxComponent - 16) {
+    // Too long for one file name: a readable prefix and a hash of the text.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const uint32_t h = HashNoCase(url.Input.view());
+    out.Truncate(120);
+    out.AppendBulk('~');
+    for (int shift = 28; shift >= 0; shift -= 4) out.AppendBulk(kHex[(h >> shift) & 15]);
+  }
   if (n >= 1) {
     out.Append('_');
     out.AppendNumber(n);

@@ -234,6 +234,28 @@ TEST(PageTable, OtherKindsKeepTheirTextAsOneSafeName) {
   EXPECT_EQ(t.FindOrAdd("#top", 0), -1) << "an anchor alone is no page";
 }
 
+TEST(PageTable, RowsOfOlderFilesAreKeyedByTheirNormalisedAddress) {
+  // Rows as an older file holds them: the address as it was met, the query
+  // number the counter gave.
+  DPageTable t;
+  int32_t a = t.FindOrAdd("http://h/a.htm", 0);
+  int32_t q = t.FindOrAdd("http://h/list.asp?x=1", 0);
+  int32_t m = t.FindOrAdd("mailto:" + std::string(400, 'm'), 12);
+  t.Page(a)->url = DString("http://H:80/x/../a.htm");
+  t.Page(q)->url = DString("http://h/list.asp?x=%31");
+  t.Page(q)->queryNumber = 5;
+  t.Rebuild();
+  EXPECT_EQ(t.Page(a)->url.str(), "http://h/a.htm");
+  EXPECT_EQ(t.Page(q)->url.str(), "http://h/list.asp?x=1");
+  EXPECT_EQ(t.Find("http://h/a.htm"), a);
+  EXPECT_EQ(t.FindOrAdd("http://h:80/list.asp?x=1", 0), q);
+  EXPECT_EQ(t.Page(q)->queryNumber, 5) << "the stored number stays";
+  EXPECT_EQ(t.Page(q)->localPath.str(), "http\\h\\list_5.asp");
+  EXPECT_GE(t.QueryCounter(), 6);
+  EXPECT_LE(t.Page(m)->localPath.Size(), Url::kMaxComponent);
+  EXPECT_EQ(t.Size(), 3u);
+}
+
 TEST(PageTable, FindOrAddTakesAResolvedUrl) {
   DPageTable t;
   Url base;
