@@ -521,14 +521,21 @@ void Url::Normalise() {
 }
 
 void Url::RemoveDotSegments() {
-  auto hasDots = [](std::string_view s) {
-    return s.find('.') != std::string_view::npos || s.find('%') != std::string_view::npos;
+  // Most paths hold no dot segment: find that out without building anything.
+  auto hasDotSegment = [](std::string_view s) {
+    for (size_t pos = 0; pos < s.size();) {
+      size_t end = s.find('/', pos);
+      if (end == std::string_view::npos) end = s.size();
+      if (DotSegment(s.substr(pos, end - pos)) != 0) return true;
+      pos = end + 1;
+    }
+    return false;
   };
   const std::string& p = Path.str();
   // A local file path has no empty segments: "C:/a//b" is "C:/a/b".
   const bool dropEmpty = Kind == UrlKind::File;
   const bool empties = dropEmpty && ((!p.empty() && p[0] == '/') || p.find("//") != std::string::npos);
-  if (!empties && !hasDots(p) && !hasDots(File.view())) return;
+  if (!empties && !hasDotSegment(p) && DotSegment(File.view()) == 0) return;
   // "/a/b" links keep their root: "/.." is "/".
   const bool rooted = !dropEmpty && !p.empty() && p[0] == '/';
   std::string out;
@@ -959,9 +966,12 @@ void NormaliseHttpTail(std::string& f) {
   size_t slash = f.find('/', scheme + 3);
   if (slash == std::string::npos) return;
   size_t q = f.find('?', slash);
-  std::string path = f.substr(slash, q == std::string::npos ? std::string::npos : q - slash);
-  std::string query = q == std::string::npos ? std::string() : f.substr(q);
-  if (!NeedsPercentWork(path, false) && !NeedsPercentWork(query, true)) return;
+  const std::string_view all(f);
+  const std::string_view pathPart = all.substr(slash, q == std::string::npos ? std::string::npos : q - slash);
+  const std::string_view queryPart = q == std::string::npos ? std::string_view() : all.substr(q);
+  if (!NeedsPercentWork(pathPart, false) && !NeedsPercentWork(queryPart, true)) return;
+  std::string path(pathPart);
+  std::string query(queryPart);
   NormalisePercent(path, false);
   NormalisePercent(query, true);
   f.resize(slash);
