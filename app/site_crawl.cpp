@@ -15,6 +15,14 @@ PlaceholderJob ToPlaceholderJob(const CrawlJobFacts& f) {
   return j;
 }
 
+StoreSwitches ToStoreSwitches(const CrawlJobFacts& f) {
+  StoreSwitches s;
+  s.storePages = f.storePages;
+  s.writePlaceholders = f.writePlaceholders;
+  s.contentType = f.contentType;
+  return s;
+}
+
 }  // namespace
 
 void SiteCrawl::PrepareRun(C_ProjectDoc& /*doc*/) { PrepareProjectFolder(site_); }
@@ -41,11 +49,11 @@ void SiteCrawl::WriteAvailablePage(const CrawlJobFacts& job, int32_t page, const
 
 void SiteCrawl::StoreFetchedPage(C_ProjectDoc& /*doc*/, int32_t page, std::string_view bytes,
                                  const DLinkNode* node, const CrawlJobFacts& job) {
-  StoreSwitches s;
-  s.storePages = job.storePages;
-  s.writePlaceholders = job.writePlaceholders;
   // Titles of stored pages are shown decoded ("f&uuml;r" as "für").
-  ::StoreFetchedPage(site_, page, bytes, node, s, &GlobalEntityTable());
+  ::StoreFetchedPage(site_, page, bytes, node, ToStoreSwitches(job), &GlobalEntityTable());
 }
 
-void SiteCrawl::StoreEmbeddedFile(int32_t page, std::string_view bytes) { ::StoreEmbeddedFile(site_, page, bytes); }
+void SiteCrawl::StoreEmbeddedFile(C_ProjectDoc& /*doc*/, int32_t page, std::string_view bytes,
+                                  const DLinkNode* node, const CrawlJobFacts& job) {
+  ::StoreEmbeddedFile(site_, page, bytes, node, ToStoreSwitches(job), &GlobalEntityTable());
+}
