@@ -75,6 +75,14 @@ void AppendLower(std::string& to, std::string_view from) {
   for (char c : from) to.push_back(AsciiLower(c));
 }
 
+// The text the scanner reads: carriage returns at the end are left out
+// (the scanner ends the input at a final one, so a text ending in two would
+// lose one at each reading and Full would not be stable).
+std::string_view ScannedText(std::string_view text) {
+  while (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  return text;
+}
+
 bool IsUnreserved(unsigned char c) {
   return IsAsciiLetter(char(c)) || IsDigit(char(c)) || c == '-' || c == '.' || c == '_' || c == '~';
 }
@@ -361,7 +369,7 @@ Url::Url() : scanner_(&Tables().tokens, &Tables().classes) {}
 
 void Url::Reset(std::string_view text, UrlKind startKind) {
   Input.Assign(text);
-  scanner_.SetInput(Input.view());
+  scanner_.SetInput(ScannedText(Input.view()));
   scanner_.Reset(&Tables().classes);
   Path.Clear();
   Host.Clear();
@@ -384,7 +392,7 @@ void Url::Reset(std::string_view text, UrlKind startKind) {
 
 void Url::Parse(std::string_view text) {
   Reset(text, UrlKind::None);
-  std::string_view in = Input.view();
+  std::string_view in = ScannedText(Input.view());
 
   // A scheme word of two or more characters followed by ":" that this
   // program does not fetch: not parsed further. One-letter words stay drive
@@ -587,7 +595,7 @@ void Url::RemoveDotSegments() {
 
 void Url::ParsePath(std::string_view text) {
   Reset(text, UrlKind::Relative);
-  std::string_view in = Input.view();
+  std::string_view in = ScannedText(Input.view());
   if (!in.empty() && in[0] == '/') {
     // A POSIX path from the root: a local file without drive.
     Kind = UrlKind::File;

@@ -610,6 +610,7 @@ TEST(UrlNormalise, EquivalentSpellingsGiveOneFull) {
       {"http:\\\\h\\x", "http://h/x", "http://h/x"},
       {"http://h?q", "http://h/?q", "http://h/?q"},
       {"http://h\\x", "http://h/x", "http://h/x"},
+      {"x.htm\r\r", "x.htm", "http://h/d/x.htm"},  // carriage returns at the end
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.a + "\" and \"" + c.b + "\"");
@@ -617,6 +618,27 @@ TEST(UrlNormalise, EquivalentSpellingsGiveOneFull) {
     EXPECT_EQ(a, c.full);
     EXPECT_EQ(Resolved(c.b, "http://h/d/page.htm"), c.full);
     EXPECT_EQ(Renormalised(a), a);
+  }
+}
+
+TEST(UrlNormalise, FileAddressesParseBackToThemselves) {
+  struct Case {
+    const char* link;
+    const char* page;
+    const char* full;
+  } cases[] = {
+      {"C:\\C:\r\r\r", "http://h/", "file://C:/C:"},
+      {"4C:\\d\\f.txt", "file:///home/u/a.htm", "file:///home/u/4C:/d/f.txt"},
+      {"/C:/x", "file:///home/a.htm", "file://C:/x"},
+      {"s:\\/h/a/", "https://h/a/", "file://s:/h/a/"},
+      {"../e:/x/y.htm", "file:///d/a.htm", "file://e:/x/y.htm"},
+      {"a//b.htm", "file:///C:/d/a.htm", "file://C:/d/a/b.htm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.link + "\" in " + c.page);
+    const std::string full = Resolved(c.link, c.page);
+    EXPECT_EQ(full, c.full);
+    EXPECT_EQ(Renormalised(full), full);
   }
 }
 
