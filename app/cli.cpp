@@ -357,7 +357,11 @@ int RunProject(const CliOptions& o, FILE* out, FILE* err, bool live) {
   const bool saved = SaveProject(doc, files, err);
 
   const Tally t = CountFiles(doc);
-  const int32_t failed = t.byState[int(PageState::Missing)];
+  // Embedded files and frames that could not be fetched leave no
+  // placeholder behind: they count beside the missing pages.
+  const int32_t failed = t.byState[int(PageState::Missing)] + int32_t(crawl.progress.failedFiles);
+  for (const CrawlProgress::FailureNote& f : crawl.progress.failures)
+    std::fprintf(err, "Fehler: %s: %s\n", f.url.c_str(), f.reason.c_str());
   std::fprintf(out,
                "%s: %d Seiten gespeichert; Platzhalter: %d Umleitungen, %d Ersatzseiten, %d fehlend, "
                "%d gefiltert, %d verfügbar; %d Fehler; %lld Bytes in %.1f s.\n",

@@ -1,5 +1,7 @@
 #include "app/site_crawl.h"
 
+#include <algorithm>
+
 #include "site/local_copy.h"
 #include "site/placeholder_pages.h"
 #include "ui/entity_table.h"
@@ -56,4 +58,30 @@ void SiteCrawl::StoreFetchedPage(C_ProjectDoc& /*doc*/, int32_t page, std::strin
 void SiteCrawl::StoreEmbeddedFile(C_ProjectDoc& /*doc*/, int32_t page, std::string_view bytes,
                                   const DLinkNode* node, const CrawlJobFacts& job) {
   ::StoreEmbeddedFile(site_, page, bytes, node, ToStoreSwitches(job), &GlobalEntityTable());
+}
+
+void SiteCrawl::StoreSpooledFile(int32_t page, std::string_view tempPath, bool move) {
+  ::StoreSpooledFile(site_, page, tempPath, move);
+}
+
+namespace {
+
+// Tells the writer how much of a copy it held.
+class CountedStore : public PageStoreInPieces {
+ public:
+  CountedStore(SiteCrawl& writer, const SiteContext& site, int32_t page, std::string_view bytes,
+               const DLinkNode* node, const StoreSwitches& s)
+      : PageStoreInPieces(site, page, bytes, node, s, &GlobalEntityTable()), writer_(writer) {}
+  ~CountedStore() override { writer_.largestCopyHeld = std::max(writer_.largestCopyHeld, LargestHeld()); }
+
+ private:
+  SiteCrawl& writer_;
+};
+
+}  // namespace
+
+std::unique_ptr<PageStoreWork> SiteCrawl::BeginStoreFetchedPage(C_ProjectDoc& /*doc*/, int32_t page,
+                                                               std::string_view bytes, const DLinkNode* node,
+                                                               const CrawlJobFacts& job) {
+  return std::make_unique<CountedStore>(*this, site_, page, bytes, node, ToStoreSwitches(job));
 }

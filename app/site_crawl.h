@@ -19,6 +19,9 @@ class SiteCrawl : public CrawlSite {
                         const CrawlJobFacts& job) override;
   void StoreEmbeddedFile(C_ProjectDoc& doc, int32_t page, std::string_view bytes, const DLinkNode* node,
                          const CrawlJobFacts& job) override;
+  void StoreSpooledFile(int32_t page, std::string_view tempPath, bool move) override;
+  std::unique_ptr<PageStoreWork> BeginStoreFetchedPage(C_ProjectDoc& doc, int32_t page, std::string_view bytes,
+                                                      const DLinkNode* node, const CrawlJobFacts& job) override;
 
   // Placeholders written, by kind (for the summary of the tool).
   int32_t redirects = 0;
@@ -26,6 +29,8 @@ class SiteCrawl : public CrawlSite {
   int32_t missing = 0;
   int32_t filtered = 0;
   int32_t available = 0;
+  // The most bytes of a page's copy held in memory at one time.
+  size_t largestCopyHeld = 0;
 
  private:
   SiteContext& site_;
