@@ -4,6 +4,7 @@
 
 #include "site/local_copy.h"
 #include "site/placeholder_pages.h"
+#include "site/restore_online.h"
 #include "ui/entity_table.h"
 
 namespace {
@@ -58,6 +59,15 @@ void SiteCrawl::StoreFetchedPage(C_ProjectDoc& /*doc*/, int32_t page, std::strin
 void SiteCrawl::StoreEmbeddedFile(C_ProjectDoc& /*doc*/, int32_t page, std::string_view bytes,
                                   const DLinkNode* node, const CrawlJobFacts& job) {
   ::StoreEmbeddedFile(site_, page, bytes, node, ToStoreSwitches(job), &GlobalEntityTable());
+}
+
+void SiteCrawl::StoreStyleSheet(C_ProjectDoc& /*doc*/, int32_t page, int32_t filePage, std::string_view bytes) {
+  ::StoreStyleSheet(site_, page, filePage, bytes);
+}
+
+void SiteCrawl::RestoreOnlineReferences(C_ProjectDoc& /*doc*/, const std::unordered_set<int32_t>& unfetched,
+                                        const std::unordered_set<int32_t>& styleSheets) {
+  ::RestoreOnlineReferences(site_, unfetched, styleSheets);
 }
 
 void SiteCrawl::StoreSpooledFile(int32_t page, std::string_view tempPath, bool move) {
