@@ -10,7 +10,7 @@
 #include "app/cli_archive.h"
 #include "app/site_crawl.h"
 #include "base/message_table.h"
-#include "platform/http_session.h"
+#include "platform/http/http_session.h"
 #include "research/crawl_control.h"
 #include "research/project_doc.h"
 #include "research/project_node.h"
@@ -23,7 +23,7 @@
 #include "site/site_context.h"
 #include "site/site_events.h"
 #include "site/site_messages.h"
-#include "web/download_queue.h"
+#include "web/net/download_queue.h"
 #include "web/url.h"
 
 namespace {

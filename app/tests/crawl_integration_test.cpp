@@ -17,15 +17,15 @@
 #include "app/cli.h"
 #include "app/site_crawl.h"
 #include "base/byte_stream.h"
-#include "platform/http_session.h"
+#include "platform/http/http_session.h"
 #include "research/crawl_control.h"
 #include "research/project_doc.h"
 #include "site/page_state.h"
 #include "site/site_context.h"
 #include "site/site_events.h"
 #include "site/site_messages.h"
-#include "web/download_queue.h"
-#include "web/tests/test_http_server.h"
+#include "web/net/download_queue.h"
+#include "web/net/tests/test_http_server.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "web/worker_pool.h"
+#include "web/net/worker_pool.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/file_system.h"
+#include "web/directory_of.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/http_connection_pool.h"
+#include "platform/http/http_connection_pool.h"
 
 #include <algorithm>
 

@@ -16,7 +16,7 @@
 #include <mutex>
 #include <thread>
 
-#include "web/job_runner.h"
+#include "web/net/job_runner.h"
 
 class WorkerPool {
  public:

@@ -1,11 +1,11 @@
-#include "platform/http_connection_pool.h"
+#include "platform/http/http_connection_pool.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
 
-#include "platform/http_session.h"
+#include "platform/http/http_session.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/http_session.h"
+#include "platform/http/http_session.h"
 
 #include <curl/curl.h>
 

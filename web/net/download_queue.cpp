@@ -1,4 +1,4 @@
-#include "web/download_queue.h"
+#include "web/net/download_queue.h"
 
 #include <algorithm>
 

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <string_view>
 
-#include "platform/http_connection_pool.h"
-#include "platform/http_proxy.h"
+#include "platform/http/http_connection_pool.h"
+#include "platform/http/http_proxy.h"
 
 class InternetSession {
  public:

@@ -1,4 +1,4 @@
-#include "web/download_queue.h"
+#include "web/net/download_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/http_session.h"
-#include "web/tests/test_http_server.h"
-#include "web/transfer.h"
+#include "platform/http/http_session.h"
+#include "web/net/tests/test_http_server.h"
+#include "web/net/transfer.h"
 
 namespace {
 

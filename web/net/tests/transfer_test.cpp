@@ -1,4 +1,4 @@
-#include "web/transfer.h"
+#include "web/net/transfer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "platform/http_session.h"
+#include "platform/http/http_session.h"
 #include "platform/tests/temp_folder.h"
-#include "web/tests/test_http_server.h"
+#include "web/net/tests/test_http_server.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "platform/http_request.h"
+#include "platform/http/http_request.h"
 
 #include <new>
 
-#include "platform/http_headers.h"
+#include "platform/http/http_headers.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <mutex>
 #include <vector>
 
-#include "web/job_runner.h"
-#include "web/worker_pool.h"
+#include "web/net/job_runner.h"
+#include "web/net/worker_pool.h"
 
 // Raised by a job's step code to end the current transfer early; caught by
 // the same job's step, so it never crosses threads.

@@ -1,4 +1,4 @@
-#include "platform/file_system.h"
+#include "web/directory_of.h"
 #include "web/url.h"
 
 void DirectoryOf(DString& out, std::string_view path) {

@@ -1,4 +1,4 @@
-#include "web/transfer.h"
+#include "web/net/transfer.h"
 
 #include <algorithm>
 #include <new>
@@ -6,9 +6,9 @@
 
 #include "base/byte_stream.h"
 #include "platform/file_system.h"
-#include "platform/http_headers.h"
-#include "platform/http_request.h"
-#include "platform/http_session.h"
+#include "platform/http/http_headers.h"
+#include "platform/http/http_request.h"
+#include "platform/http/http_session.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/http_connection_pool.h"
-#include "platform/http_proxy.h"
+#include "platform/http/http_connection_pool.h"
+#include "platform/http/http_proxy.h"
 
 class HttpRequest {
  public:
