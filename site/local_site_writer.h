@@ -1,13 +1,19 @@
-// SiteCrawl: the crawl's site writer over the local-site writer: placeholder
-// pages and the local copy of fetched pages, written into the project folder.
+// LocalSiteWriter: what the crawl writes into the project folder, done by the
+// local-site writer: placeholder pages for pages it does not store, and the
+// local copy of the pages and files it fetched.
 #pragma once
 
 #include "research/crawl_site.h"
 #include "site/site_context.h"
 
-class SiteCrawl : public CrawlSite {
+class EntityResolver;
+
+class LocalSiteWriter : public CrawlSite {
  public:
-  explicit SiteCrawl(SiteContext& site) : site_(site) {}
+  // entities decodes character references in the titles of stored pages
+  // ("f&uuml;r" shown as "für"); null decodes none.
+  explicit LocalSiteWriter(SiteContext& site, const EntityResolver* entities = nullptr)
+      : site_(site), entities_(entities) {}
 
   void PrepareRun(C_ProjectDoc& doc) override;
   void WriteRedirectPage(const CrawlJobFacts& job, int32_t source, int32_t target) override;
@@ -19,7 +25,7 @@ class SiteCrawl : public CrawlSite {
                         const CrawlJobFacts& job) override;
   void StoreEmbeddedFile(int32_t page, std::string_view bytes) override;
 
-  // Placeholders written, by kind (for the summary of the tool).
+  // Placeholders written, by kind (for summaries).
   int32_t redirects = 0;
   int32_t substitutes = 0;
   int32_t missing = 0;
@@ -28,4 +34,5 @@ class SiteCrawl : public CrawlSite {
 
  private:
   SiteContext& site_;
+  const EntityResolver* entities_;
 };
