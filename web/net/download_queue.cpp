@@ -1,31 +1,30 @@
 #include "web/net/download_queue.h"
 
-#include <algorithm>
 
 DownloadQueue::DownloadQueue()
     : pool_([this](JobRunner* r) { HandBack(r); }, [this] { SlotFreed(); }) {}
 
 DownloadQueue::~DownloadQueue() {
   pool_.Shutdown();
-  while (JobRunner* r = TakeFinished()) delete r;
-  for (auto& job : jobs_) delete job->Runner;
+  while (TakeFinished() != nullptr) {
+  }
+  // Runners before their jobs.
+  for (auto& e : jobs_) e.runner.reset();
   jobs_.clear();
 }
 
 QueuedJob* DownloadQueue::Add(std::unique_ptr<QueuedJob> job, bool startNow) {
   QueuedJob* p = job.get();
   p->QueueIndex = static_cast<int32_t>(jobs_.size());
-  jobs_.push_back(std::move(job));
-  if (startNow)
-    waiting_.push_front(p);
-  else
-    waiting_.push_back(p);
+  jobs_.push_back(Entry{std::move(job), nullptr});
+  p->WaitingAt = startNow ? waiting_.insert(waiting_.begin(), p) : waiting_.insert(waiting_.end(), p);
+  p->Waiting = true;
   return p;
 }
 
 QueuedJob* DownloadQueue::JobAt(int32_t index) const {
   if (index < 0 || index >= Count()) return nullptr;
-  return jobs_[static_cast<size_t>(index)].get();
+  return jobs_[static_cast<size_t>(index)].job.get();
 }
 
 int32_t DownloadQueue::NextIndex() const { return waiting_.empty() ? -1 : waiting_.front()->QueueIndex; }
@@ -46,7 +45,10 @@ bool DownloadQueue::Tick() {
   if (threaded_ && pool_.FreeSlots() < 1) return true;
   QueuedJob* job = waiting_.front();
   waiting_.pop_front();
-  auto* runner = new JobRunner(job);
+  job->Waiting = false;
+  Entry& entry = jobs_[static_cast<size_t>(job->QueueIndex)];
+  entry.runner = std::make_unique<JobRunner>(job);
+  JobRunner* runner = entry.runner.get();
   if (threaded_)
     StepRunner(runner);
   else
@@ -98,16 +100,19 @@ void DownloadQueue::RunToEnd(JobRunner* runner) {
 }
 
 void DownloadQueue::Finish(JobRunner* runner) {
-  QueuedJob* job = runner->Job;
-  delete runner;
-  auto index = static_cast<size_t>(job->QueueIndex);
-  if (index >= jobs_.size() || jobs_[index].get() != job) {
-    auto it = std::find_if(jobs_.begin(), jobs_.end(), [job](const auto& p) { return p.get() == job; });
-    if (it == jobs_.end()) return;
-    index = static_cast<size_t>(it - jobs_.begin());
+  const auto index = static_cast<size_t>(runner->Job->QueueIndex);
+  if (index < jobs_.size() && jobs_[index].runner.get() == runner) Drop(index);
+}
+
+// Deletes the job at index (its runner first) and moves the last job into
+// its place.
+void DownloadQueue::Drop(size_t index) {
+  jobs_[index].runner.reset();
+  if (index + 1 != jobs_.size()) {
+    jobs_[index] = std::move(jobs_.back());
+    jobs_[index].job->QueueIndex = static_cast<int32_t>(index);
   }
-  jobs_.erase(jobs_.begin() + static_cast<std::ptrdiff_t>(index));
-  for (size_t i = index; i < jobs_.size(); ++i) jobs_[i]->QueueIndex = static_cast<int32_t>(i);
+  jobs_.pop_back();
 }
 
 bool DownloadQueue::Remove(int32_t index, bool notify) {
@@ -118,10 +123,11 @@ bool DownloadQueue::Remove(int32_t index, bool notify) {
     if (notify) job->Stop();
     return false;
   }
-  waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), job), waiting_.end());
-  jobs_.erase(jobs_.begin() + index);
-  for (size_t i = static_cast<size_t>(index); i < jobs_.size(); ++i)
-    jobs_[i]->QueueIndex = static_cast<int32_t>(i);
+  if (job->Waiting) {
+    waiting_.erase(job->WaitingAt);
+    job->Waiting = false;
+  }
+  Drop(static_cast<size_t>(index));
   return true;
 }
 

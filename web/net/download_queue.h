@@ -11,8 +11,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -40,7 +40,9 @@ class DownloadQueue {
   bool Tick();
   // Removes the job at index. A started job is not removed: its runner is
   // marked Cancelled and, with notify, its Stop() is called; the result is
-  // false. A job that has not started is deleted at once; true.
+  // false. A job that has not started is deleted at once; true. The last
+  // job of the table takes the removed job's index (O(1); walks that remove
+  // go from the last index down).
   bool Remove(int32_t index, bool notify);
 
   // Sleeps until a job result waits or a job can start, at most timeout;
@@ -57,6 +59,8 @@ class DownloadQueue {
   bool Threaded() const { return threaded_; }
 
   int32_t Count() const { return static_cast<int32_t>(jobs_.size()); }
+  // The jobs in table order; finishing or removing a job moves the last one
+  // into its place.
   QueuedJob* JobAt(int32_t index) const;
   // Index of the next job that has not started, -1 when none.
   int32_t NextIndex() const;
@@ -75,10 +79,16 @@ class DownloadQueue {
   void StepRunner(JobRunner* runner);
   void RunToEnd(JobRunner* runner);
   void Finish(JobRunner* runner);
+  void Drop(size_t index);
   bool ReadyLocked();
 
-  std::vector<std::unique_ptr<QueuedJob>> jobs_;
-  std::deque<QueuedJob*> waiting_;
+  // A job with its runner while it is started.
+  struct Entry {
+    std::unique_ptr<QueuedJob> job;
+    std::unique_ptr<JobRunner> runner;
+  };
+  std::vector<Entry> jobs_;
+  std::list<QueuedJob*> waiting_;
   bool threaded_ = true;
 
   std::mutex finishedLock_;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <list>
 
 class JobRunner;
 
@@ -31,10 +32,16 @@ class QueuedJob {
   int32_t NextPhase = 0;
   // The runner while the job is started, else null.
   JobRunner* Runner = nullptr;
-  // Index in the queue's job table.
+  // Index in the queue's job table. Removing a job moves the last job of
+  // the table into its place, so indexes of other jobs may change then.
   int32_t QueueIndex = -1;
+  // The job's place in the queue's waiting list while it has not started.
+  bool Waiting = false;
+  std::list<QueuedJob*>::iterator WaitingAt;
 };
 
+// Owned by the queue (beside its job); the worker pool and the finished
+// list only pass it along.
 class JobRunner {
  public:
   explicit JobRunner(QueuedJob* job) : Job(job) { job->Runner = this; }

@@ -418,3 +418,50 @@ TEST(WorkerPoolTest, SurplusWorkersEndAfterTheLimitIsLowered) {
 }
 
 }  // namespace
+
+// A job without transfer: one step, done.
+class PlainJob : public QueuedJob {
+ public:
+  explicit PlainJob(std::vector<std::string>* log, std::string name) : log_(log), name_(std::move(name)) {}
+  int32_t Step() override {
+    log_->push_back(name_);
+    return kStepDone;
+  }
+  void Work() override {}
+  void Stop() override {}
+
+ private:
+  std::vector<std::string>* log_;
+  std::string name_;
+};
+
+// Removing waiting jobs from anywhere in the table keeps every other job
+// reachable under its index and keeps the waiting order.
+TEST(DownloadQueueTable, RemovingKeepsIndexesAndWaitingOrder) {
+  struct Case {
+    std::vector<int> remove;  // table indexes, in this order
+    std::vector<std::string> runs;
+  } cases[] = {
+      {{0}, {"b", "c", "d", "e"}},
+      {{4}, {"a", "b", "c", "d"}},
+      {{2}, {"a", "b", "d", "e"}},
+      {{1, 1}, {"a", "c", "d"}},  // the second removal hits the job moved into 1 (e)
+      {{0, 0, 0, 0, 0}, {}},
+      {{3, 0}, {"b", "c", "e"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> log;
+    DownloadQueue q;
+    q.SetThreaded(false);
+    for (const char* n : {"a", "b", "c", "d", "e"}) q.Add(std::make_unique<PlainJob>(&log, n));
+    std::string what;
+    for (int i : c.remove) what += std::to_string(i) + " ";
+    for (int i : c.remove) ASSERT_TRUE(q.Remove(i, false)) << what;
+    for (int32_t i = 0; i < q.Count(); ++i) EXPECT_EQ(q.JobAt(i)->QueueIndex, i) << what;
+    EXPECT_EQ(q.WaitingCount(), q.Count()) << what;
+    while (q.Tick()) {
+    }
+    EXPECT_EQ(log, c.runs) << what;
+    EXPECT_EQ(q.Count(), 0) << what;
+  }
+}
