@@ -254,6 +254,8 @@ void ProjectSession::ProjectChanged() {
 
 bool ProjectSession::NewProject(std::string_view path) {
   if (documents_->Current() && !documents_->MayClose()) return false;
+  // The crawl of the old project goes before the project does.
+  run_.reset();
   if (!documents_->NewDocument()) return false;
   if (!path.empty()) {
     C_ProjectDoc& doc = *documents_->Current();
