@@ -23,6 +23,7 @@
 #include "ui/entity_table.h"
 #include "ui/gui_state.h"
 #include "ui/info_file.h"
+#include "ui/recent_files.h"
 #include "web/net/download_queue.h"
 
 namespace {
@@ -137,6 +138,7 @@ ProjectSession::ProjectSession(SessionHost& host, SessionSetup setup)
 }
 
 ProjectSession::~ProjectSession() {
+  if (started_) RecentFileEntry::openFile = nullptr;
   if (run_) {
     StopRun();
     while (TickRun()) WaitForRun(std::chrono::milliseconds(100));
@@ -162,6 +164,8 @@ SessionStartup ProjectSession::Startup() {
   BuildFileNameTable();
   BuildEntityTable();
   ApplyOptions();
+  // The recent-file items of the file menu open through this session.
+  RecentFileEntry::openFile = [this](const DString& path) { return OpenProject(path.view()) ? 1 : 0; };
   return r;
 }
 

@@ -124,7 +124,9 @@ class ProjectSession {
   // counter, character table for local file names, entity table; then the
   // options are applied. Once per session. A window runs it as the settings
   // step of its own GUI start-up and applies the GUI defaults itself when
-  // guiStateRead is false; the session calls no GUI-state hook.
+  // guiStateRead is false; the session calls no GUI-state hook. From here
+  // on the recent-file entries of the GUI state (command 159) open their
+  // project through this session.
   SessionStartup Startup();
   // Closes the project (when it may close) and writes both settings files;
   // false when either could not be written (nothing is shown). After a

@@ -335,6 +335,10 @@ TEST_F(SessionTest, RecentFilesFollowOpenAndSaveAndLastToTheNextStart) {
     EXPECT_EQ(host.messages[0].first, kMsgOpenFailed);
     EXPECT_NE(host.messages[0].second.find(a), std::string::npos) << host.messages[0].second;
     EXPECT_EQ(list(), (std::vector<std::string>{b}));
+    // The file menu's recent entries open through the session.
+    ASSERT_TRUE(RecentFileEntry::openFile);
+    EXPECT_EQ(RecentFileEntry::openFile(DString(b)), 1);
+    EXPECT_EQ(s.Project()->Path().str(), b);
     EXPECT_TRUE(s.Shutdown());
   }
   ProjectSession next(host, Setup());
