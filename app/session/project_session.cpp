@@ -37,8 +37,10 @@ class CoreGuiState : public GuiState {
 };
 
 constexpr int64_t kProgressIntervalMs = 500;
-// Passes of one TickRun() before it hands control back to the host loop.
+// Passes and milliseconds of one TickRun() before it hands control back to
+// the host loop (a window stays responsive while many results wait).
 constexpr int kPassesPerTick = 256;
+constexpr int64_t kTickBudgetMs = 20;
 
 int64_t SteadyMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -410,9 +412,15 @@ bool ProjectSession::TickRun() {
   if (!run_ || !run_->active) return false;
   RunState& r = *run_;
   bool more = true;
-  for (int pass = 0; pass < kPassesPerTick; ++pass) {
+  bool pending = false;
+  const int64_t begin = SteadyMs();
+  for (int pass = 0;; ++pass) {
     more = r.queue.Tick();
     if (!more || !r.queue.HasWork()) break;
+    if (pass + 1 >= kPassesPerTick || SteadyMs() - begin >= kTickBudgetMs) {
+      pending = true;  // more to do at once: the host comes back after its own events
+      break;
+    }
   }
   const int64_t now = SteadyMs();
   if (more && now - r.lastProgressMs >= kProgressIntervalMs) {
@@ -421,6 +429,7 @@ bool ProjectSession::TickRun() {
     r.lastProgressMs = now;
   }
   if (!more) EndRun(!r.stopping);
+  if (more && pending) host_.WakeUp();
   return more;
 }
 

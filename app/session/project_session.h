@@ -222,7 +222,8 @@ class ProjectSession {
   // Stops the jobs of a node's subtree.
   void StopNode(DProjectNode& node);
   bool RunActive() const;
-  // One pass of the host loop: steps the jobs that have results, reports
+  // One pass of the host loop: steps the jobs that have results (for at
+  // most about 20 ms; when more is left it calls WakeUp() again), reports
   // the progress every 500 ms, and when the run has ended writes the map
   // pages (unless switched off) and calls RunEnded(). True while the run
   // goes on.

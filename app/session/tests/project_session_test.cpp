@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -289,6 +290,62 @@ TEST_F(SessionTest, OpenRunSaveReopenGivesTheSameTreeAsTheHandMadePath) {
   const ProjectSession::FileTally t = reopened.CountLocalFiles();
   EXPECT_EQ(t.Count(PageState::Page), 5);     // index, a, b, c and the image
   EXPECT_EQ(t.Count(PageState::Missing), 1);  // gone.htm
+}
+
+// A host with an event loop of its own, as a window has: WakeUp() (from
+// any thread) posts an event; the loop sleeps until one comes.
+class EventLoopHost : public SessionHost {
+ public:
+  void WakeUp() override {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      posted_ = true;
+      ++wakeUps;
+    }
+    ready_.notify_one();
+  }
+  void RunEnded(bool complete) override {
+    ended = true;
+    endedComplete = complete;
+  }
+  // Waits for a posted event; false after 10 s without one.
+  bool WaitForEvent() {
+    std::unique_lock<std::mutex> hold(lock_);
+    const bool got = ready_.wait_for(hold, std::chrono::seconds(10), [this] { return posted_; });
+    posted_ = false;
+    return got;
+  }
+
+  int wakeUps = 0;
+  bool ended = false;
+  bool endedComplete = false;
+
+ private:
+  std::mutex lock_;
+  std::condition_variable ready_;
+  bool posted_ = false;
+};
+
+TEST_F(SessionTest, AHostLoopTicksTheRunOnlyWhenWoken) {
+  Site site;
+  EventLoopHost host;
+  ProjectSession s(host, Setup());
+  s.Startup();
+  ASSERT_TRUE(s.NewProject(dir_ + "/loop/loop.orx"));
+  DResearch* r = s.AddResearch(site.Url("/s/index.htm"));
+  ASSERT_TRUE(s.StartRun({r}, WholeServer()));  // posts the first event itself
+  int events = 0;
+  while (s.RunActive()) {
+    ASSERT_TRUE(host.WaitForEvent()) << "the run stalled without waking its host";
+    ++events;
+    s.TickRun();
+  }
+  EXPECT_TRUE(host.ended);
+  EXPECT_TRUE(host.endedComplete);
+  EXPECT_EQ(s.CountLocalFiles().Count(PageState::Page), 5);
+  // Each event did some work: the loop did not spin.
+  EXPECT_LE(events, host.wakeUps);
+  EXPECT_LT(events, 200);
 }
 
 // A host that keeps what the session shows.
