@@ -231,6 +231,7 @@ TEST_F(SessionTest, OptionsChangedThroughTheSessionReachTheNextRequestAndTheNext
 // document, crawl and site writer put together by hand.
 std::vector<std::string> RunByHand(const std::string& folder, const std::string& url) {
   RegisterSiteMessages(DMessageTable::Global());
+  InternetSession::Program().Open();
   fs::create_directories(folder);
   C_ProjectDoc doc;
   SiteProjectEvents events;
