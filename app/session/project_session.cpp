@@ -106,8 +106,6 @@ class ProjectSession::RunState {
   RunState(C_ProjectDoc& doc, SiteContext& site)
       : writer(site, &GlobalEntityTable()), crawl(doc, queue, writer) {}
 
-  C_ProjectDoc* Doc() const { return &crawl.doc; }
-
   DownloadQueue queue;
   LocalSiteWriter writer;
   DCrawl crawl;
@@ -147,6 +145,8 @@ ProjectSession::~ProjectSession() {
   }
   run_.reset();
   site_.reset();
+  // The project before the event handler it calls.
+  documents_.reset();
 }
 
 // ---- start-up and shutdown ----
@@ -252,9 +252,11 @@ void ProjectSession::SetRunOptions(const CrawlRunOptions& r) {
 C_ProjectDoc* ProjectSession::Project() const { return documents_->Current(); }
 
 void ProjectSession::ProjectChanged() {
+  // Another project (the previous one, if any, still exists here): its
+  // crawl and site view go.
   C_ProjectDoc* doc = documents_->Current();
-  if (run_ && run_->Doc() != doc) run_.reset();
-  if (!site_ || !doc || &site_->doc != doc) site_ = doc ? std::make_unique<SiteContext>(*doc) : nullptr;
+  run_.reset();
+  site_ = doc ? std::make_unique<SiteContext>(*doc) : nullptr;
   host_.DocumentChanged(doc);
 }
 
@@ -290,9 +292,12 @@ bool ProjectSession::SaveProjectAs(std::string_view path) {
 }
 
 bool ProjectSession::CloseProject() {
-  if (!documents_->Close()) return false;
+  // The may-close query stops and drains a run first; the crawl goes
+  // before its project.
+  if (!documents_->MayClose()) return false;
   run_.reset();
   site_.reset();
+  if (!documents_->Close()) return false;
   host_.DocumentChanged(nullptr);
   return true;
 }

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/http/http_session.h"
@@ -55,6 +56,13 @@ class Site {
     Page("/s/b.htm", "<html><body>B</body></html>");
     Page("/s/sub/c.htm", "<html><body>C <a href=\"../index.htm\">home</a></body></html>");
     Page("/s/i.gif", std::string("GIF89a\x01\x00\x01\x00", 10), "image/gif");
+    server_.Server().Get("/slow/(.*)", [](const httplib::Request&, httplib::Response& res) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(800));
+      res.set_content("<html><body>late</body></html>", "text/html");
+    });
+    Page("/slow.htm", "<html><body><a href=\"slow/1.htm\">1</a> <a href=\"slow/2.htm\">2</a>"
+                      " <a href=\"slow/3.htm\">3</a> <a href=\"slow/4.htm\">4</a>"
+                      " <a href=\"slow/5.htm\">5</a> <a href=\"slow/6.htm\">6</a></body></html>");
     auto& s = server_.Server();
     s.set_keep_alive_timeout(1);
     s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
@@ -349,9 +357,17 @@ TEST_F(SessionTest, AHostLoopTicksTheRunOnlyWhenWoken) {
   EXPECT_LT(events, 200);
 }
 
-// A host that keeps what the session shows.
+// A host that keeps what the session shows and asks.
 class RecordingHost : public SessionHost {
  public:
+  bool AskYesNo(int32_t message) override {
+    questions.push_back(message);
+    return answer;
+  }
+  void RunEnded(bool complete) override { ends.push_back(complete); }
+  std::vector<int32_t> questions;
+  bool answer = true;
+  std::vector<bool> ends;
   void ShowMessage(int32_t entry, const DString& text) override {
     messages.emplace_back(entry, text.str());
   }
@@ -359,6 +375,43 @@ class RecordingHost : public SessionHost {
   std::vector<std::pair<int32_t, std::string>> messages;
   std::vector<C_ProjectDoc*> shown;
 };
+
+TEST_F(SessionTest, StoppingAndClosingDuringARun) {
+  Site site;
+  RecordingHost host;
+  ProjectSession s(host, Setup());
+  s.Startup();
+  ASSERT_TRUE(s.NewProject(dir_ + "/stop/stop.orx"));
+  DResearch* r = s.AddResearch(site.Url("/slow.htm"));
+
+  // Stopped from outside: the run ends on the next ticks, reported as not
+  // complete; the pages still waiting were never fetched.
+  ASSERT_TRUE(s.StartRun({r}, WholeServer()));
+  while (s.RunActive() && s.Progress()->running == 0) {
+    s.TickRun();
+    s.WaitForRun(std::chrono::milliseconds(50));
+  }
+  s.StopRun();
+  EXPECT_FALSE(s.RunUntilIdle());
+  EXPECT_EQ(host.ends, (std::vector<bool>{false}));
+  EXPECT_FALSE(s.RunActive());
+  EXPECT_LT(s.CountLocalFiles().Count(PageState::Page), 7);
+
+  // Closing while a run goes: the question 1041; "no" keeps the project and
+  // the run, "yes" stops the run and closes.
+  ASSERT_TRUE(s.StartRun({r}, WholeServer()));
+  host.answer = false;
+  EXPECT_FALSE(s.CloseProject());
+  EXPECT_NE(s.Project(), nullptr);
+  EXPECT_TRUE(s.RunActive());
+  host.answer = true;
+  EXPECT_TRUE(s.CloseProject());
+  EXPECT_EQ(host.questions, (std::vector<int32_t>{kMsgStopDownloadsToClose, kMsgStopDownloadsToClose}));
+  EXPECT_EQ(s.Project(), nullptr);
+  EXPECT_FALSE(s.RunActive());
+  EXPECT_EQ(host.ends, (std::vector<bool>{false, false}));
+  EXPECT_TRUE(s.Shutdown());
+}
 
 TEST_F(SessionTest, RecentFilesFollowOpenAndSaveAndLastToTheNextStart) {
   const std::string a = dir_ + "/a/a.orx";
