@@ -64,13 +64,6 @@ DString SettingsPathIn(const DString& folder, std::string_view extension) {
   return path;
 }
 
-void CollectResearches(DProjectNode& node, std::vector<DResearch*>& out) {
-  for (auto& c : node.children) {
-    if (c->classId() == kClassResearch) out.push_back(static_cast<DResearch*>(c.get()));
-    CollectResearches(*c, out);
-  }
-}
-
 }  // namespace
 
 // The document operations' questions and notices, passed to the host; the
