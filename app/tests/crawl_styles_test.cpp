@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/site_crawl.h"
+#include "site/local_site_writer.h"
 #include "base/byte_stream.h"
 #include "base/native_path.h"
-#include "platform/http_session.h"
+#include "platform/http/http_session.h"
 #include "research/crawl_control.h"
 #include "research/project_doc.h"
 #include "research/rule_table.h"
@@ -23,9 +23,9 @@
 #include "site/site_events.h"
 #include "site/site_messages.h"
 #include "web/css_references.h"
-#include "web/download_queue.h"
+#include "web/net/download_queue.h"
 #include "web/srcset.h"
-#include "web/tests/test_http_server.h"
+#include "web/net/tests/test_http_server.h"
 
 namespace {
 
@@ -129,7 +129,7 @@ struct Project {
   C_ProjectDoc doc;
   SiteProjectEvents events;
   SiteContext site;
-  SiteCrawl writer;
+  LocalSiteWriter writer;
   DownloadQueue queue;
   DCrawl crawl;
 };
