@@ -311,6 +311,7 @@ DString DPageTable::LocalFileName(int32_t page) const {
 }
 
 std::vector<int32_t> DPageTable::Compact(const std::vector<bool>& keep) {
+  localFiles.ForgetRows();
   std::vector<int32_t> map(rows_.Size(), -1);
   DPtrArray<DPage> kept;
   for (size_t i = 0; i < rows_.Size(); ++i) {

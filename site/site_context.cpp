@@ -50,6 +50,11 @@ void SiteContext::AppendProductLink(DString& out) const {
   out.AppendBulk("</a>");
 }
 
+bool MakeFoldersOf(const SiteContext& site, std::string_view file) {
+  LocalFileMemory& known = site.doc.pages.localFiles;
+  return known.Active() ? known.MakeFoldersOf(file) : MakePath(file);
+}
+
 DResearch* ResearchOfNode(const DProjectNode* node) {
   for (DProjectNode* n = node ? node->parent : nullptr; n; n = n->parent)
     if (n->classId() == kClassResearch) return static_cast<DResearch*>(n);

@@ -25,6 +25,9 @@
 #                        --disable-security-limits": no limit on connections
 #                        per second and transfer rate, as the server is local)
 #   BENCH_LIST=n         print the first n broken links of each copy
+#   BENCH_STRACE=1       after the first timed run of each tool, mirror once
+#                        more under "strace -f -c" and print its system call
+#                        counts (the table is not affected)
 set -u
 umask 022  # nginx workers may run as another user and must read the site
 
@@ -254,6 +257,15 @@ run_tool() {
     "$reqs" "$conns" "$wall" "$user" "$sys" "$kb" "$links" "$broken" >> "$RESULTS"
   if [ "${BENCH_KEEP:-0}" = 1 ]; then
     mv "$dir" "$WORK/$name-$size-$run"
+  fi
+  if [ "${BENCH_STRACE:-0}" = 1 ] && [ "$run" = 1 ] && command -v strace >/dev/null 2>&1; then
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    ( cd "$dir" && exec timeout "$TIMEOUT" strace -f -c -o "$WORK/$name.strace" "$@" > /dev/null 2>&1 )
+    echo "system calls of $name, $size pages:"
+    head -n 20 "$WORK/$name.strace"
+    tail -n 1 "$WORK/$name.strace"
+    echo
   fi
 }
 
