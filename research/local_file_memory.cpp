@@ -7,7 +7,7 @@
 
 namespace {
 
-bool IsFolder(const std::string& native) {
+bool StatFolder(const std::string& native) {
   struct stat st {};
   return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -21,7 +21,7 @@ void LocalFileMemory::Begin(std::string_view folder) {
   while (!native.empty() && native.back() == '/') native.pop_back();
   // The folder and every folder above it.
   for (size_t i = 1; i <= native.size(); ++i)
-    if (i == native.size() || native[i] == '/') folders_.insert(native.substr(0, i));
+    if (i == native.size() || native[i] == '/') folders_.emplace(native.substr(0, i), false);
 }
 
 void LocalFileMemory::End() {
@@ -54,10 +54,22 @@ bool LocalFileMemory::MakeFoldersOf(std::string_view file) {
     if (i != native.size() && native[i] != '/') continue;
     if (native[i - 1] == '/') continue;
     std::string dir = native.substr(0, i);
-    if (::mkdir(dir.c_str(), 0777) != 0 && !(errno == EEXIST && IsFolder(dir))) return false;
-    folders_.insert(std::move(dir));
+    bool made = ::mkdir(dir.c_str(), 0777) == 0;
+    if (!made && !(errno == EEXIST && StatFolder(dir))) return false;
+    folders_.emplace(std::move(dir), made);
   }
   return true;
+}
+
+LocalFileMemory::Folder LocalFileMemory::IsFolder(std::string_view path) const {
+  if (!active_) return Folder::Unsure;
+  std::string native = NativePath(path);
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  if (folders_.count(native)) return Folder::Yes;
+  const size_t cut = native.rfind('/');
+  if (cut == std::string::npos || cut == 0) return Folder::Unsure;
+  const auto parent = folders_.find(native.substr(0, cut));
+  return parent != folders_.end() && parent->second ? Folder::No : Folder::Unsure;
 }
 
 LocalFileMemory::Known LocalFileMemory::Of(int32_t page) const {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "research/page.h"
@@ -27,6 +27,12 @@ class LocalFileMemory {
   // MakePath, but only below the deepest folder known to exist; folders are
   // remembered once made or found. False when one cannot be made.
   bool MakeFoldersOf(std::string_view file);
+  // Whether path names a folder, when the run knows: it does for the
+  // folders it made or found, and knows there is none below a folder it
+  // made itself (everything in there was made by this run). Otherwise the
+  // disk must tell (Unsure).
+  enum class Folder : uint8_t { Unsure, Yes, No };
+  Folder IsFolder(std::string_view path) const;
 
   // What is known of a page row's local file.
   enum class Known : uint8_t {
@@ -50,7 +56,8 @@ class LocalFileMemory {
   void Set(int32_t page, uint8_t code);
 
   bool active_ = false;
-  std::unordered_set<std::string> folders_;  // native paths without a final "/"
+  // Native paths without a final "/"; true for those this run made.
+  std::unordered_map<std::string, bool> folders_;
   // Per row: 0 nothing known, 1 absent, 2 exists, 3 + PageState.
   std::vector<uint8_t> rows_;
 };

@@ -14,7 +14,9 @@ DString SiteContext::LocalFileOf(int32_t page) const {
   DString local = p->localPath;
   DString full = ProjectFolder();
   full.Append(local.view());
-  if (!full.IsEmpty() && IsDirectory(full.view())) {
+  const LocalFileMemory::Folder folder = doc.pages.localFiles.IsFolder(full.view());
+  if (!full.IsEmpty() && (folder == LocalFileMemory::Folder::Yes ||
+                          (folder == LocalFileMemory::Folder::Unsure && IsDirectory(full.view())))) {
     char last = local.IsEmpty() ? 0 : local[local.Size() - 1];
     if (last != '\\' && last != '/') local.Append('\\');
     local.Append("_index.htm");

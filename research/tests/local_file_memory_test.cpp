@@ -50,6 +50,31 @@ TEST_F(LocalFileMemoryTest, MakesTheFoldersOfAFileBelowTheProjectFolder) {
   EXPECT_TRUE(fs::is_directory(dir + "/http/other"));
 }
 
+TEST_F(LocalFileMemoryTest, KnowsFoldersItMadeAndWhatIsNotInThem) {
+  fs::create_directories(dir + "/old/sub");
+  LocalFileMemory m;
+  EXPECT_EQ(m.IsFolder(dir), LocalFileMemory::Folder::Unsure) << "before Begin";
+  m.Begin(dir);
+  ASSERT_TRUE(m.MakeFoldersOf(dir + "/http/host/a/p.htm"));
+  ASSERT_TRUE(m.MakeFoldersOf(dir + "/old/q.htm"));
+  using F = LocalFileMemory::Folder;
+  struct Case {
+    const char* path;
+    F want;
+  } cases[] = {
+      {"", F::Yes},                  // the project folder
+      {"/http/host/a", F::Yes},      // made
+      {"/http/host/a/", F::Yes},
+      {"\\http\\host", F::Yes},
+      {"/http/host/b", F::No},       // in a folder this run made
+      {"/http/host/a/p.htm", F::No},
+      {"/old", F::Yes},              // found
+      {"/old/sub", F::Unsure},       // in a folder made before the run
+      {"/other", F::Unsure},
+  };
+  for (const Case& c : cases) EXPECT_EQ(m.IsFolder(dir + c.path), c.want) << c.path;
+}
+
 TEST_F(LocalFileMemoryTest, AFileInTheWayFails) {
   LocalFileMemory m;
   m.Begin(dir);
