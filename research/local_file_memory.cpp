@@ -72,6 +72,16 @@ LocalFileMemory::Folder LocalFileMemory::IsFolder(std::string_view path) const {
   return parent != folders_.end() && parent->second ? Folder::No : Folder::Unsure;
 }
 
+bool LocalFileMemory::InFolderOfRun(std::string_view file) const {
+  if (!active_) return false;
+  std::string native = NativePath(file);
+  const size_t cut = native.rfind('/');
+  if (cut == std::string::npos || cut == 0) return false;
+  native.resize(cut);
+  const auto folder = folders_.find(native);
+  return folder != folders_.end() && folder->second;
+}
+
 LocalFileMemory::Known LocalFileMemory::Of(int32_t page) const {
   if (!active_ || page < 0 || size_t(page) >= rows_.size()) return Known::Nothing;
   const uint8_t c = rows_[size_t(page)];

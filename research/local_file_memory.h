@@ -33,6 +33,9 @@ class LocalFileMemory {
   // disk must tell (Unsure).
   enum class Folder : uint8_t { Unsure, Yes, No };
   Folder IsFolder(std::string_view path) const;
+  // Whether file lies in a folder this run made: then it exists only when
+  // the run wrote it.
+  bool InFolderOfRun(std::string_view file) const;
 
   // What is known of a page row's local file.
   enum class Known : uint8_t {

@@ -42,7 +42,8 @@ bool C_ProjectDoc::HasLocalFile(int32_t page) const {
     case LocalFileMemory::Known::Nothing:
       break;
   }
-  const bool exists = FileExists(LocalFileName(page).view());
+  const DString file = LocalFileName(page);
+  const bool exists = !pages.localFiles.InFolderOfRun(file.view()) && FileExists(file.view());
   if (exists) {
     pages.localFiles.SetExists(page);
   } else {

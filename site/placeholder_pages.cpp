@@ -46,7 +46,7 @@ bool HasFile(const SiteContext& site, int32_t page, const DString& file) {
     case LocalFileMemory::Known::Nothing:
       break;
   }
-  const bool exists = CanOpenForReading(file);
+  const bool exists = !known.InFolderOfRun(file.view()) && CanOpenForReading(file);
   if (exists) {
     known.SetExists(page);
   } else {

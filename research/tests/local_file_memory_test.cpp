@@ -73,6 +73,17 @@ TEST_F(LocalFileMemoryTest, KnowsFoldersItMadeAndWhatIsNotInThem) {
       {"/other", F::Unsure},
   };
   for (const Case& c : cases) EXPECT_EQ(m.IsFolder(dir + c.path), c.want) << c.path;
+  struct FileCase {
+    const char* file;
+    bool inRunFolder;
+  } files[] = {
+      {"/http/host/a/p.htm", true},
+      {"/http/host/p.htm", true},
+      {"/old/q.htm", false},
+      {"/old/sub/q.htm", false},
+      {"/top.htm", false},
+  };
+  for (const FileCase& c : files) EXPECT_EQ(m.InFolderOfRun(dir + c.file), c.inRunFolder) << c.file;
 }
 
 TEST_F(LocalFileMemoryTest, AFileInTheWayFails) {
