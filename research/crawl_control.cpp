@@ -241,6 +241,12 @@ void DCrawl::Visit(DProjectNode& node, int32_t depth, const CrawlRunOptions& o) 
   for (size_t i = 0; i < node.children.size(); ++i) Visit(*node.children[i], depth - 1, o);
 }
 
+void DCrawl::RestoreUnfetched() {
+  if (!unfetched_.empty()) site.RestoreOnlineReferences(doc, unfetched_, styleSheets_);
+  unfetched_.clear();
+  styleSheets_.clear();
+}
+
 bool DCrawl::RunUntilIdle(std::chrono::steady_clock::time_point deadline,
                           const std::function<void(CrawlProgress&)>& onTick) {
   int64_t lastTick = nowMs();
@@ -269,6 +275,7 @@ bool DCrawl::RunUntilIdle(std::chrono::steady_clock::time_point deadline,
     }
     if (!queue.HasWork()) queue.WaitForWork(std::chrono::milliseconds(100));
   }
+  RestoreUnfetched();
   progress.Tick(nowMs());
   if (onTick) onTick(progress);
   return !stopping;

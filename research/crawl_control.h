@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/arrays.h"
 #include "base/dstring.h"
@@ -112,12 +113,21 @@ class DCrawl {
   void AddActive(int32_t nodeId, int32_t delta);
   void Announce(DProjectNode& node);
 
+  // Embedded files that could not be fetched in this run, and the style
+  // sheets stored; at the end of a run (RunUntilIdle) the stored copies
+  // that refer to unfetched files without a local file point online again.
+  void NoteUnfetched(int32_t page) { unfetched_.insert(page); }
+  void NoteStyleSheet(int32_t page) { styleSheets_.insert(page); }
+  void RestoreUnfetched();
+
  private:
   void Visit(DProjectNode& node, int32_t depth, const CrawlRunOptions& options);
   DDownloadJob* AddJob(JobKind kind, DCrawlNode& node, int32_t page, bool startNow);
 
   std::unordered_map<int32_t, int32_t> active_;
   std::unordered_map<int32_t, int32_t> inFlight_;
+  std::unordered_set<int32_t> unfetched_;
+  std::unordered_set<int32_t> styleSheets_;
   int32_t preferredNode_ = -1;
 };
 

@@ -35,6 +35,12 @@ void CrawlSite::StoreEmbeddedFile(C_ProjectDoc& doc, int32_t page, std::string_v
   analyser.AnalysePage(page, bytes, nullptr, node);
 }
 
+void CrawlSite::StoreStyleSheet(C_ProjectDoc& doc, int32_t page, int32_t filePage, std::string_view bytes) {
+  if (page != filePage) return;
+  PageAnalyser analyser(doc);
+  analyser.AnalyseStyleSheet(page, filePage, bytes, nullptr);
+}
+
 void CrawlSite::StoreSpooledFile(int32_t /*page*/, std::string_view tempPath, bool move) {
   if (move) ::unlink(NativePath(tempPath).c_str());
 }

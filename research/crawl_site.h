@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "base/dstring.h"
 
@@ -73,6 +74,17 @@ class CrawlSite {
   // while they arrived: it becomes the page's local copy (moved when move,
   // else copied). The default removes a moved file.
   virtual void StoreSpooledFile(int32_t page, std::string_view tempPath, bool move);
+  // A complete style sheet: analysed against the address of page (which
+  // gets the content with the files it loads) and stored at the local file
+  // of filePage with its references rewritten. The default analyses it
+  // without writing.
+  virtual void StoreStyleSheet(C_ProjectDoc& doc, int32_t page, int32_t filePage, std::string_view bytes);
+  // The run ended: stored copies that refer to one of the embedded files
+  // that could not be fetched (and have no local file) point to their
+  // online addresses again. styleSheets: the stored copies that are style
+  // sheets.
+  virtual void RestoreOnlineReferences(C_ProjectDoc& /*doc*/, const std::unordered_set<int32_t>& /*unfetched*/,
+                                       const std::unordered_set<int32_t>& /*styleSheets*/) {}
 };
 
 // The temporary file that the body of a page's local file is spooled to:

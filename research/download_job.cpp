@@ -8,6 +8,7 @@
 #include "research/file_category.h"
 
 #include "research/crawl_control.h"
+#include "research/page_analyser.h"
 #include "research/page_content.h"
 #include "research/project_doc.h"
 #include "research/project_node.h"
@@ -264,6 +265,7 @@ void DDownloadJob::SpoolIfRaw() {
   if (kind_ == JobKind::Frame) return;
   const DPage* p = crawl_.doc.pages.Page(currentPage_);
   if (!p || !storePages_ || IsHtmlCategory(p->category) || IsHtmlMediaType(transfer_->ContentType())) return;
+  if (IsStyleSheet(p->url.view(), transfer_->ContentType())) return;  // analysed too
   spoolFile_ = SpoolFileName(crawl_.doc, currentPage_);
   if (!spoolFile_.IsEmpty()) transfer_->SpoolBeyond(spoolFile_.view(), crawl_.spoolAbove);
 }
@@ -481,6 +483,7 @@ void DDownloadJob::EmbeddedCompletion() {
     if (status != TransferStatus::TooLarge) NoteFailure();
     return;
   }
+  if (!transfer_->Spooled() && StoreStyleSheet()) return;
   C_ProjectDoc& doc = crawl_.doc;
   auto markStart = [&] {
     if (DPage* s = doc.pages.Page(startPage_)) {
@@ -516,13 +519,7 @@ void DDownloadJob::EmbeddedCompletion() {
 void DDownloadJob::StepAfter() {
   C_ProjectDoc& doc = crawl_.doc;
   if (kind_ == JobKind::Embedded) {
-    // Only an HTML file that this job fetched: an embedded file reached
-    // again in the same run is not followed again (no loop of two files
-    // that embed each other).
-    DProjectNode* n = nodeId_ < 0 ? nullptr : doc.NodeById(nodeId_);
-    DCrawlNode* cn = n ? n->AsCrawl() : nullptr;
-    const DPage* f = doc.pages.Page(currentPage_);
-    if (analysedHtml_ && cn && !stopSubtree_ && f && f->content) crawl_.FollowLinks(*cn, f->content->links, startNow_);
+    AfterEmbedded();
     return;
   }
   DLinkNode* node = Node();

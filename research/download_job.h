@@ -98,6 +98,12 @@ class DDownloadJob : public QueuedJob {
   void PageCompletion();
   void FrameCompletion();
   void EmbeddedCompletion();
+  // A style sheet is analysed and stored with its references rewritten;
+  // false when the file is none. In download_job_styles.cpp.
+  bool StoreStyleSheet();
+  // After an embedded job: the files a style sheet loads are fetched too;
+  // a file that could not be fetched is noted.
+  void AfterEmbedded();
   // The redirect page from the start page to the page the job ended on.
   void WriteStartRedirect();
   // The redirect page from a page whose node was merged into the job's.
@@ -147,4 +153,5 @@ class DDownloadJob : public QueuedJob {
   bool redirectAfterStore_ = false;
   bool completed_ = false;  // phase 2 ran its completion
   bool analysedHtml_ = false;  // an embedded file of this job was stored as a page
+  bool storedStyleSheet_ = false;
 };

@@ -170,6 +170,7 @@ bool PageAnalyser::Begin(int32_t page, std::string_view content, DString* out, c
   node_ = node;
   bannerWritten_ = false;
   pending_ = {};
+  stylePending_ = false;
   ResetLink(hyperlink_);
   ResetLink(frameLink_);
   ResetLink(iframeLink_);
@@ -308,6 +309,11 @@ bool PageAnalyser::CopyPiece(size_t tokens) {
       case kEndTagClosed:
         FlushSpan();
         Tag().WriteTo(*out_);
+        if (stylePending_) {  // the style element's content, rewritten
+          stylePending_ = false;
+          out.append(styleCopy_);
+          cursor = styleEnd_;
+        }
         break;
       case kInTag:
       case kInEndTag:
@@ -439,6 +445,7 @@ AnalysedLink PageAnalyser::RewriteAttribute(AttributeRecord& rec, LinkType type)
 }
 
 AnalysedLink PageAnalyser::RewriteLink(DString& text, LinkType type) {
+  if (restore_) return RestoreLink(text);
   AnalysedLink r;
   r.set = true;
   r.type = type;
@@ -612,6 +619,10 @@ void PageAnalyser::LinkClosed() {
 }
 
 void PageAnalyser::OnEvent(int32_t event) {
+  if (restore_) {
+    RestoreEvent(event);
+    return;
+  }
   switch (event) {
     case kEvMetaClosed:
       MetaCharset();
@@ -748,6 +759,7 @@ void PageAnalyser::OnEvent(int32_t event) {
 void PageAnalyser::OnAttribute() {
   AttributeRecord* rec = CurrentAttribute();
   if (!rec) return;
+  if (AttrId() == kAttrUnknown && ModernAttribute(*rec)) return;
   switch (AttrId()) {
     case kAttrSrc:
     case kAttrBackground:
@@ -755,6 +767,7 @@ void PageAnalyser::OnAttribute() {
       AddLink(RewriteAttribute(*rec, LinkType::Embedded));
       break;
     case kAttrUsemap: {
+      if (restore_) break;
       AnalysedLink l = RewriteAttribute(*rec, LinkType::MapUse);
       std::string_view anchor = link_.Anchor.view();
       if (!anchor.empty()) anchor.remove_prefix(1);

@@ -63,6 +63,10 @@ struct AnalysedLink {
 // never HTML (GIF, PDF, JPEG/JFIF, RIFF, compound document, RTF, ZIP).
 bool HasNonHtmlSignature(std::string_view content);
 
+// A style sheet by its Content-Type ("text/css", parameters ignored) or, when
+// the server names none, by the ".css" at the end of the address's path.
+bool IsStyleSheet(std::string_view url, std::string_view contentType);
+
 // The server key of an absolute address: its host, "/" (http) or ":/" (a
 // local file), and its folder path; a server table row covers the keys it
 // begins.
@@ -115,6 +119,24 @@ class PageAnalyser : public HtmlEventParser {
   // The base address as it stands (the page's, or a base tag's).
   const DString& BaseAddress() const { return base_.Full; }
 
+  // Analyses a style sheet: every address it loads (url(), @import) is
+  // resolved against the address of page, entered as an embedded link of
+  // page's new content and, with out, rewritten in the copy to the path
+  // relative to the local file of filePage (page itself, or the page a
+  // redirect to it started from).
+  void AnalyseStyleSheet(int32_t page, int32_t filePage, std::string_view css, DString* out);
+
+  // Writes to out the stored copy of page (HTML, or CSS with styleSheet) in
+  // which every embedded reference whose text (without anchor, "/" for
+  // "\") is a key of online is replaced by its value. The page table and
+  // the page's content stay as they are.
+  void RestoreOnline(int32_t page, std::string_view stored, bool styleSheet,
+                     const std::unordered_map<std::string, std::string>& online, DString& out);
+
+  // The tokenizer's step; a style element's content is read as a style
+  // sheet here.
+  void AfterToken() override;
+
  protected:
   void OnEvent(int32_t event) override;
   void OnAttribute() override;
@@ -154,6 +176,16 @@ class PageAnalyser : public HtmlEventParser {
   DString LocalDirectoryOf(std::string_view absolute);
   const DString& OwnLocalPath() const;
   static void ResetLink(AnalysedLink& l) { l = AnalysedLink{}; }
+  // Style sheets and the attributes of today's media (srcset, poster,
+  // style); in page_analyser_styles.cpp.
+  void StyleBlock();
+  bool ModernAttribute(AttributeRecord& rec);
+  void StyleAttribute(AttributeRecord& rec);
+  void Srcset(AttributeRecord& rec);
+  void RewriteCss(std::string_view css, std::string* out);
+  DString TagNameLower() const;
+  AnalysedLink RestoreLink(DString& text);
+  void RestoreEvent(int32_t event);
 
   C_ProjectDoc& doc_;
   PageAnalyserHooks* hooks_;
@@ -208,6 +240,13 @@ class PageAnalyser : public HtmlEventParser {
   RawTitle title_;
   bool hasTitle_ = false;
   DImageMap* map_ = nullptr;
+
+  // A style element read ahead: its copy and where the page goes on.
+  bool stylePending_ = false;
+  size_t styleEnd_ = 0;
+  std::string styleCopy_;
+  // Restoring online addresses in a stored copy (RestoreOnline).
+  const std::unordered_map<std::string, std::string>* restore_ = nullptr;
 
   Url base_;
   Url link_;

@@ -299,6 +299,26 @@ size_t C_ProjectDoc::Compact() {
          q = pages.Page(q)->redirect)
       mark[size_t(q)] = 2;
   });
+  // Style sheets keep their content as the pages that use them do, so the
+  // files they load stay known.
+  std::vector<int32_t> sheets;
+  for (size_t i = 0; i < n; ++i)
+    if (mark[i] == 2) sheets.push_back(int32_t(i));
+  while (!sheets.empty()) {
+    const DPage* p = pages.Page(sheets.back());
+    sheets.pop_back();
+    if (!p || !p->content) continue;
+    for (const auto& e : p->content->links) {
+      if (e->Type() != LinkType::Embedded) continue;
+      const DPage* f = pages.Page(pages.FinalPage(e->page));
+      if (!f || !f->content) continue;
+      size_t steps = 0;
+      for (int32_t q = e->page; pages.Page(q) && mark[size_t(q)] != 2 && steps++ <= n; q = pages.Page(q)->redirect) {
+        mark[size_t(q)] = 2;
+        sheets.push_back(q);
+      }
+    }
+  }
   for (size_t i = 0; i < n; ++i) {
     if (mark[i] != 2) continue;
     DPage* p = pages.Page(int32_t(i));

@@ -196,3 +196,20 @@ void PageStoreInPieces::Finish() {
   }
   hasContent_ = p->content != nullptr;
 }
+
+bool StoreStyleSheet(const SiteContext& site, int32_t page, int32_t filePage, std::string_view bytes) {
+  DPage* p = site.doc.pages.Page(page);
+  DPage* f = site.doc.pages.Page(filePage);
+  if (!p || !f) return false;
+  PageAnalyser analyser(site.doc);
+  DString file = PrepareFile(site, filePage);
+  if (file.IsEmpty()) {
+    analyser.AnalyseStyleSheet(page, filePage, bytes, nullptr);
+    return false;
+  }
+  DString copy;
+  analyser.AnalyseStyleSheet(page, filePage, bytes, &copy);
+  if (!WriteWholeFile(file.view(), copy.view())) return false;
+  GiveFileTime(file, *p);
+  return true;
+}

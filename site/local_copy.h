@@ -103,3 +103,9 @@ class PageStoreInPieces : public PageStoreWork {
   bool hasContent_ = false;
   size_t largestHeld_ = 0;
 };
+
+// A style sheet: analysed against the address of page (which gets the
+// content with the files the sheet loads) and written to the local file of
+// filePage with its references rewritten relative to that file. When pages
+// are not stored there is no file; the sheet is then only analysed.
+bool StoreStyleSheet(const SiteContext& site, int32_t page, int32_t filePage, std::string_view bytes);

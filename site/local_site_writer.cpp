@@ -4,6 +4,7 @@
 
 #include "site/local_copy.h"
 #include "site/placeholder_pages.h"
+#include "site/restore_online.h"
 
 namespace {
 
@@ -56,6 +57,16 @@ void LocalSiteWriter::StoreFetchedPage(C_ProjectDoc& /*doc*/, int32_t page, std:
 void LocalSiteWriter::StoreEmbeddedFile(C_ProjectDoc& /*doc*/, int32_t page, std::string_view bytes,
                                         const DLinkNode* node, const CrawlJobFacts& job) {
   ::StoreEmbeddedFile(site_, page, bytes, node, ToStoreSwitches(job), entities_);
+}
+
+void LocalSiteWriter::StoreStyleSheet(C_ProjectDoc& /*doc*/, int32_t page, int32_t filePage,
+                                      std::string_view bytes) {
+  ::StoreStyleSheet(site_, page, filePage, bytes);
+}
+
+void LocalSiteWriter::RestoreOnlineReferences(C_ProjectDoc& /*doc*/, const std::unordered_set<int32_t>& unfetched,
+                                              const std::unordered_set<int32_t>& styleSheets) {
+  ::RestoreOnlineReferences(site_, unfetched, styleSheets);
 }
 
 void LocalSiteWriter::StoreSpooledFile(int32_t page, std::string_view tempPath, bool move) {

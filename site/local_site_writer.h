@@ -28,6 +28,9 @@ class LocalSiteWriter : public CrawlSite {
   void StoreSpooledFile(int32_t page, std::string_view tempPath, bool move) override;
   std::unique_ptr<PageStoreWork> BeginStoreFetchedPage(C_ProjectDoc& doc, int32_t page, std::string_view bytes,
                                                       const DLinkNode* node, const CrawlJobFacts& job) override;
+  void StoreStyleSheet(C_ProjectDoc& doc, int32_t page, int32_t filePage, std::string_view bytes) override;
+  void RestoreOnlineReferences(C_ProjectDoc& doc, const std::unordered_set<int32_t>& unfetched,
+                               const std::unordered_set<int32_t>& styleSheets) override;
 
   // Placeholders written, by kind (for summaries).
   int32_t redirects = 0;

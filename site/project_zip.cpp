@@ -72,6 +72,26 @@ void LinkNodePages(const C_ProjectDoc& doc, const DLinkNode& node, std::vector<i
     for (size_t i = 0; i < p->content->frameSet->frames.Size(); ++i) add(*p->content->frameSet->frames[i]);
   for (size_t m = 0; m < p->content->maps.Size(); ++m)
     for (size_t i = 0; i < p->content->maps[m]->links.Size(); ++i) add(*p->content->maps[m]->links[i]);
+  // The files that the page's style sheets load (images, fonts, imported
+  // sheets), and theirs in turn.
+  std::vector<int32_t> sheets;
+  std::vector<bool> seen(doc.pages.Size(), false);
+  auto addEmbedded = [&](const DPageContent& c) {
+    for (size_t i = 0; i < c.links.Size(); ++i)
+      if (c.links[i]->Type() == LinkType::Embedded && c.links[i]->page >= 0) sheets.push_back(c.links[i]->page);
+  };
+  addEmbedded(*p->content);
+  while (!sheets.empty()) {
+    const int32_t s = doc.FinalPage(sheets.back());
+    sheets.pop_back();
+    const DPage* sp = doc.pages.Page(s);
+    if (!sp || seen[size_t(s)]) continue;
+    seen[size_t(s)] = true;
+    if (!sp->content || s == doc.FinalPage(node.page)) continue;
+    const size_t before = sheets.size();
+    addEmbedded(*sp->content);
+    for (size_t i = before; i < sheets.size(); ++i) out.push_back(doc.FinalPage(sheets[i]));
+  }
 }
 
 std::vector<PlannedFile> PlanExport(const SiteContext& site, const DZipOptions& options) {

@@ -23,6 +23,21 @@ void Scanner::Reset(const CharClassTable* classes) {
   cur_ = CharClassTable::kEndOfInput;
 }
 
+size_t Scanner::NextOffset() const {
+  if (!pushed_back_ || cur_ == CharClassTable::kEndOfInput) return pos_;
+  // A carriage return and line feed were read as one line feed.
+  if (cur_ == 10 && pos_ >= 2 && data_[pos_ - 2] == 13 && data_[pos_ - 1] == 10) return pos_ - 2;
+  return pos_ - 1;
+}
+
+void Scanner::SeekTo(size_t offset) {
+  pos_ = offset < len_ ? offset : len_;
+  pushed_back_ = false;
+  mode_ = 0;
+  more_ = true;
+  cur_ = CharClassTable::kEndOfInput;
+}
+
 int Scanner::ReadChar() {
   if (pos_ >= len_) {
     cur_ = CharClassTable::kEndOfInput;

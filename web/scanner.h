@@ -49,6 +49,12 @@ class Scanner {
   bool MoreInput() const { return more_; }
   // Byte offset of the next unread byte.
   size_t Position() const { return pos_; }
+  // Byte offset where the next token begins (the character read ahead and
+  // pushed back counts as unread).
+  size_t NextOffset() const;
+  // Goes on reading at the byte offset (at most the end of input), in the
+  // normal mode.
+  void SeekTo(size_t offset);
 
  private:
   int ReadChar();

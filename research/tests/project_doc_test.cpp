@@ -325,4 +325,29 @@ TEST(ProjectDoc, CompactDropsUnreachedRows) {
   EXPECT_EQ(p.doc.NodeFor(*r, t2), n);
 }
 
+TEST(ProjectDoc, CompactKeepsStyleSheetsWithTheFilesTheyLoad) {
+  Project p;
+  DResearch* r = p.doc.AddResearch();
+  const int32_t page = p.doc.FindOrAdd("http://h/page.htm", 0);
+  const int32_t sheet = p.doc.FindOrAdd("http://h/a.css", 0);
+  const int32_t imported = p.doc.FindOrAdd("http://h/b.css", 0);
+  const int32_t bg = p.doc.FindOrAdd("http://h/bg.png", 0);
+  auto links = [&](int32_t from, std::vector<int32_t> to) {
+    DPage* f = p.doc.pages.Page(from);
+    f->content = std::make_unique<DPageContent>();
+    for (int32_t t : to) f->content->links.Add(std::make_unique<DLinkEntry>(t, LinkType::Embedded));
+  };
+  links(page, {sheet});
+  links(sheet, {imported});
+  links(imported, {sheet, bg});  // an import cycle
+  r->AddChild(page);
+  EXPECT_EQ(p.doc.Compact(), 0u);
+  const DPage* s2 = p.doc.pages.Page(p.doc.Find("http://h/a.css"));
+  const DPage* i2 = p.doc.pages.Page(p.doc.Find("http://h/b.css"));
+  ASSERT_TRUE(s2 && i2);
+  EXPECT_NE(s2->content, nullptr);
+  ASSERT_NE(i2->content, nullptr);
+  EXPECT_EQ(i2->content->links[1]->page, p.doc.Find("http://h/bg.png"));
+}
+
 }  // namespace

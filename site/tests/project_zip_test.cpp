@@ -163,6 +163,31 @@ TEST_F(ProjectZipTest, ExportPacksWhatTheSwitchesAsk) {
   EXPECT_FALSE(fs::exists(dir + "proj.orx"));
 }
 
+TEST_F(ProjectZipTest, ExportPacksTheFilesOfStyleSheets) {
+  // a uses a style sheet that imports another (which imports the first
+  // again) and both load images: all go with a.
+  const int32_t sheet = doc.FindOrAdd("http://host/css/s.css", 0);
+  const int32_t imported = doc.FindOrAdd("http://host/css/t.css", 0);
+  const int32_t bg = doc.FindOrAdd("http://host/img/bg.png", 0);
+  const int32_t font = doc.FindOrAdd("http://host/f.woff", 0);
+  doc.pages.Page(a)->content->links.Add(std::make_unique<DLinkEntry>(sheet, LinkType::Embedded));
+  auto links = [&](int32_t page, std::vector<int32_t> to) {
+    DPage* p = doc.pages.Page(page);
+    p->content = std::make_unique<DPageContent>();
+    for (int32_t t : to) p->content->links.Add(std::make_unique<DLinkEntry>(t, LinkType::Embedded));
+  };
+  links(sheet, {imported, bg});
+  links(imported, {sheet, font});
+  for (int32_t p : {sheet, imported, bg, font}) WriteFile(Local(p), "file " + std::to_string(p));
+  StopAt never(1 << 30);
+  ASSERT_TRUE(ExportProject(site, options, ApplicationVersion(), &never).opened);
+  auto entries = ReadArchive(options.archivePath.str());
+  for (int32_t p : {sheet, imported, bg, font}) {
+    ASSERT_TRUE(entries.count(Local(p))) << Local(p);
+    EXPECT_EQ(entries[Local(p)].body, "file " + std::to_string(p));
+  }
+}
+
 TEST_F(ProjectZipTest, ContentSwitches) {
   struct Case {
     bool project, pages, copies;

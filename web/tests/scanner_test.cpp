@@ -109,6 +109,42 @@ TEST(ScannerTest, ScanUntil) {
   }
 }
 
+TEST(ScannerTest, NextOffsetAndSeekTo) {
+  // After each token, where the next one begins in the input bytes (a
+  // carriage return and line feed are one token character).
+  static const CharClassTable classes = CharClassTable::Standard();
+  const TokenTable tokens = UrlLikeTokens();
+  struct Case {
+    const char* input;
+    std::vector<size_t> offsets;
+  };
+  const Case cases[] = {
+      {"ab cd", {2, 3, 5}},
+      {"ab\r\ncd", {2, 4, 6}},
+      {"a/b", {1, 2, 3}},
+      {"ab\r", {3}},  // a carriage return as the last byte ends the input
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    Scanner s(&tokens, &classes);
+    s.SetInput(c.input);
+    s.Reset(&classes);
+    std::vector<size_t> offsets;
+    while (s.NextToken() != Scanner::kEnd) offsets.push_back(s.NextOffset());
+    EXPECT_EQ(offsets, c.offsets) << "input: " << c.input;
+  }
+  // Seeking goes on at the byte given, in the normal mode.
+  Scanner s(&tokens, &classes);
+  s.SetInput("one two three");
+  s.Reset(&classes);
+  s.NextToken();
+  s.SeekTo(8);
+  ASSERT_EQ(s.NextToken(), kClassWord);
+  EXPECT_EQ(s.TokenText(), "three");
+  s.SeekTo(100);
+  EXPECT_EQ(s.NextToken(), Scanner::kEnd);
+}
+
 TEST(ScannerTest, LoadFileFailsOnMissingOrEmptyPath) {
   Scanner s;
   EXPECT_FALSE(s.LoadFile(""));
