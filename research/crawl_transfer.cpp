@@ -2,7 +2,7 @@
 
 #include <zlib.h>
 
-#include "platform/http_headers.h"
+#include "platform/http/http_headers.h"
 
 std::string HttpCrawlTransfer::ContentType() const {
   std::string value;

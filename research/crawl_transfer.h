@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "base/dstring.h"
+#include "web/net/transfer.h"
 #include "web/text_encoding.h"
-#include "web/transfer.h"
 #include "web/url.h"
 
 // The checksum a page keeps of its content: the CRC-32 of the bytes, 1 in

@@ -14,9 +14,9 @@
 #include <string>
 #include <thread>
 
-#include "app/site_crawl.h"
+#include "site/local_site_writer.h"
 #include "base/byte_stream.h"
-#include "platform/http_session.h"
+#include "platform/http/http_session.h"
 #include "research/crawl_control.h"
 #include "research/project_doc.h"
 #include "site/page_state.h"
@@ -24,8 +24,9 @@
 #include "site/site_events.h"
 #include "site/local_copy.h"
 #include "site/site_messages.h"
-#include "web/download_queue.h"
-#include "web/tests/raw_http_server.h"
+#include "ui/entity_table.h"
+#include "web/net/download_queue.h"
+#include "web/net/tests/raw_http_server.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ std::string MakeTempDir() {
 }
 
 struct Project {
-  Project() : dir(MakeTempDir()), site(doc), writer(site), crawl(doc, queue, writer) {
+  Project() : dir(MakeTempDir()), site(doc), writer(site, &GlobalEntityTable()), crawl(doc, queue, writer) {
     RegisterSiteMessages(DMessageTable::Global());
     InternetSession::Program().Open();
     doc.events = &events;
@@ -149,7 +150,7 @@ struct Project {
   C_ProjectDoc doc;
   SiteProjectEvents events;
   SiteContext site;
-  SiteCrawl writer;
+  LocalSiteWriter writer;
   DownloadQueue queue;
   DCrawl crawl;
 };

@@ -12,20 +12,21 @@
 #include <string>
 #include <vector>
 
-#include "app/site_crawl.h"
+#include "site/local_site_writer.h"
 #include "base/byte_stream.h"
 #include "base/native_path.h"
-#include "platform/http_session.h"
+#include "platform/http/http_session.h"
 #include "research/crawl_control.h"
 #include "research/project_doc.h"
 #include "research/rule_table.h"
 #include "site/site_context.h"
 #include "site/site_events.h"
 #include "site/site_messages.h"
+#include "ui/entity_table.h"
 #include "web/css_references.h"
-#include "web/download_queue.h"
+#include "web/net/download_queue.h"
+#include "web/net/tests/test_http_server.h"
 #include "web/srcset.h"
-#include "web/tests/test_http_server.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ std::string MakeTempDir() {
 }
 
 struct Project {
-  Project() : dir(MakeTempDir()), site(doc), writer(site), crawl(doc, queue, writer) {
+  Project() : dir(MakeTempDir()), site(doc), writer(site, &GlobalEntityTable()), crawl(doc, queue, writer) {
     RegisterSiteMessages(DMessageTable::Global());
     InternetSession::Program().Open();
     doc.events = &events;
@@ -129,7 +130,7 @@ struct Project {
   C_ProjectDoc doc;
   SiteProjectEvents events;
   SiteContext site;
-  SiteCrawl writer;
+  LocalSiteWriter writer;
   DownloadQueue queue;
   DCrawl crawl;
 };
