@@ -52,7 +52,13 @@ void BrowserView::resizeEvent(QResizeEvent*) {
 void BrowserView::Navigate(const QString& address) {
   const QString text = address.trimmed();
   if (text.isEmpty()) return;
-  QUrl url = QUrl::fromUserInput(text, QDir::currentPath(), QUrl::AssumeLocalFile);
+  QUrl url;
+  if (text.startsWith('\\') || text.startsWith('/')) {
+    // A local path, in either separator form.
+    url = QUrl::fromLocalFile(QString(text).replace('\\', '/'));
+  } else {
+    url = QUrl::fromUserInput(text, QDir::currentPath(), QUrl::AssumeLocalFile);
+  }
   if (!url.isValid()) return;
   address_->setText(text);
   web_->setUrl(url);
@@ -71,7 +77,7 @@ QString BrowserView::CanonicalAddress(const QUrl& url) {
   QString path = url.path(QUrl::FullyDecoded);
   path.replace('\\', '/');
   c.setPath(path, QUrl::DecodedMode);
-  return scheme == "file" ? c.toLocalFile() : c.toString();
+  return c.toString();
 }
 
 void BrowserView::QueueForPrinting(const QStringList& addresses) {

@@ -18,7 +18,8 @@ class BrowserView : public QWidget {
   explicit BrowserView(const QString& buttonText, QWidget* parent = nullptr);
 
   // Navigates to the address as it stands (no change of case: paths and
-  // most servers are case-sensitive).
+  // most servers are case-sensitive). A path beginning with "/" or "\" is a
+  // local file.
   void Navigate(const QString& address);
   // Shows html as the page at baseAddress.
   void ShowHtml(const QString& html, const QString& baseAddress);

@@ -27,6 +27,8 @@ class CommandActions : public QObject {
   // Fills menuBar with the popups of root (the menu bar's root popup);
   // earlier contents are removed.
   void BuildMenuBar(QMenuBar& menuBar, MenuPopup& root);
+  // Fills menu with the items of popup (a context menu).
+  void BuildMenu(QMenu& menu, MenuPopup& popup) { FillMenu(menu, popup); }
   // Fills bar with the buttons of the tool bar; earlier buttons are removed.
   void BuildToolBar(QToolBar& bar, ToolBar& tools);
 

@@ -38,6 +38,9 @@ QtPaneWindow* PaneWidget::Window(int32_t paneId) const {
 }
 
 void PaneWidget::Relayout() {
+  // The layout turns bar positions back into weights: a layout at a size
+  // that cannot hold the panes would lose the weights.
+  if (width() < 100 || height() < 100) return;
   manager_.SetClientSize(width(), height());
   manager_.Layout();
   update();

@@ -297,7 +297,7 @@ class UiQtTest : public QObject {
     };
     const Case cases[] = {
         {"HTTP://WWW.Example.COM/Path/File.HTM", "http://www.example.com/Path/File.HTM"},
-        {"file:///tmp/Project/Http/Page.htm", "/tmp/Project/Http/Page.htm"},
+        {"FILE:///tmp/Project/Http/Page.htm", "file:///tmp/Project/Http/Page.htm"},
         {"about:blank", "about:blank"},
     };
     for (const Case& c : cases)
