@@ -5,30 +5,14 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <set>
 
 #include "app/cli_archive.h"
-#include "app/site_crawl.h"
-#include "base/message_table.h"
-#include "platform/http_session.h"
-#include "research/crawl_control.h"
-#include "research/project_doc.h"
+#include "app/cli_host.h"
+#include "app/session/project_session.h"
 #include "research/project_node.h"
-#include "storage/dexchange.h"
-#include "storage/dreader.h"
-#include "storage/dwriter.h"
-#include "site/map_pages.h"
-#include "site/page_state.h"
-#include "site/project_io.h"
-#include "site/site_context.h"
-#include "site/site_events.h"
-#include "site/site_messages.h"
-#include "web/download_queue.h"
 #include "web/url.h"
 
 namespace {
-
-constexpr const char* kUserAgent = "Orvalis/1.1";
 
 void PrintUsage(FILE* out) {
   std::fputs(
@@ -136,45 +120,14 @@ const char* StateName(PageState s) {
   return "?";
 }
 
-void PrintTree(FILE* out, C_ProjectDoc& doc, const DProjectNode& node, int depth) {
-  for (const auto& c : node.children) {
-    const DLinkNode* l = c->AsLink();
-    std::fprintf(out, "%*s", depth * 2, "");
-    if (l) {
-      const int32_t final = doc.FinalPage(l->page);
-      const DPage* p = doc.pages.Page(final);
-      const PageState s = ReadPageState(doc.LocalFileName(final).view());
-      std::fprintf(out, "[%d] %s (%s)\n", l->id, p ? p->url.c_str() : "?", StateName(s));
-    } else if (c->classId() == kClassResearch) {
-      const auto* r = static_cast<const DResearch*>(c.get());
-      std::fprintf(out, "Recherche %d: %s\n", r->id, r->startUrl.c_str());
-    } else {
-      continue;
-    }
-    PrintTree(out, doc, *c, depth + 1);
+void PrintTree(FILE* out, const ProjectSession& session) {
+  for (const ProjectSession::TreeLine& l : session.TreeLines()) {
+    std::fprintf(out, "%*s", l.depth * 2, "");
+    if (l.research)
+      std::fprintf(out, "Recherche %d: %s\n", l.id, l.address.c_str());
+    else
+      std::fprintf(out, "[%d] %s (%s)\n", l.id, l.address.c_str(), StateName(l.state));
   }
-}
-
-struct Tally {
-  int32_t stored = 0;
-  int32_t byState[7] = {};
-};
-
-// The state of every local file that a node of the project stands for or
-// that one of its pages links to.
-Tally CountFiles(C_ProjectDoc& doc) {
-  Tally t;
-  std::set<std::string> files;
-  for (size_t i = 0; i < doc.pages.Size(); ++i) {
-    const DPage* p = doc.pages.Page(int32_t(i));
-    if (!p || p->localPath.IsEmpty()) continue;
-    const DString file = doc.LocalFileName(int32_t(i));
-    if (!files.insert(file.str()).second) continue;
-    const PageState s = ReadPageState(file.view());
-    t.byState[int(s)]++;
-  }
-  t.stored = t.byState[int(PageState::Page)];
-  return t;
 }
 
 struct ProjectFiles {
@@ -205,101 +158,69 @@ ProjectFiles ProjectFilesOf(const std::string& folderArg) {
   return f;
 }
 
-// Reads the project file of the folder, or, when there is none and create is
-// set, makes a new project. False (with a message) when the file cannot be
-// read.
-bool LoadProject(C_ProjectDoc& doc, const ProjectFiles& files, bool create, FILE* err) {
+// Opens the project file of the folder, or, when there is none and create
+// is set, makes a new project for it. False (with a message) when the file
+// cannot be read.
+bool LoadProject(ProjectSession& session, const ProjectFiles& files, bool create, FILE* err) {
   std::error_code ec;
-  if (std::filesystem::exists(files.path, ec)) {
-    DReader reader;
-    if (!reader.LoadFromFile(doc, files.path)) {
-      std::fprintf(err, "Fehler: Das Projekt '%s' kann nicht gelesen werden: %s\n", files.path.c_str(),
-                   reader.ErrorText().c_str());
-      return false;
-    }
-  } else if (!create) {
+  if (std::filesystem::exists(files.path, ec)) return session.OpenProject(files.path);
+  if (!create) {
     std::fprintf(err, "Fehler: Im Ordner '%s' gibt es kein Projekt '%s.orx'.\n", files.folder.c_str(),
                  files.name.c_str());
     return false;
-  } else {
-    RunAfterLoad(doc, 0);
   }
-  doc.SetPath(files.path);
-  doc.untitled = false;
-  return true;
+  return session.NewProject(files.path);
 }
 
-bool SaveProject(C_ProjectDoc& doc, const ProjectFiles& files, FILE* err) {
-  doc.RebuildTree();
-  DWriter writer;
-  const DVersionRecord version = ApplicationVersion();
-  if (!writer.SaveToFile(doc, files.path, &version)) {
+bool SaveProject(ProjectSession& session, const ProjectFiles& files, FILE* err) {
+  if (!session.SaveProject()) {
     std::fprintf(err, "Fehler: Das Projekt '%s' kann nicht gespeichert werden.\n", files.path.c_str());
     return false;
   }
-  doc.modified = false;
+  return true;
+}
+
+bool MakeFolder(const std::string& folder, FILE* err) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec || !std::filesystem::is_directory(folder)) {
+    std::fprintf(err, "Fehler: Der Ordner '%s' kann nicht angelegt werden.\n", folder.c_str());
+    return false;
+  }
   return true;
 }
 
 // An empty project in the folder (or the one already there), with its map pages.
-int MakeProject(const CliOptions& o, FILE* out, FILE* err) {
-  std::error_code ec;
-  std::filesystem::create_directories(o.folder, ec);
-  if (ec || !std::filesystem::is_directory(o.folder)) {
-    std::fprintf(err, "Fehler: Der Ordner '%s' kann nicht angelegt werden.\n", o.folder.c_str());
-    return kCliBadArguments;
-  }
+int MakeProject(ProjectSession& session, const CliOptions& o, FILE* out, FILE* err) {
+  if (!MakeFolder(o.folder, err)) return kCliBadArguments;
   const ProjectFiles files = ProjectFilesOf(o.folder);
-  RegisterSiteMessages(DMessageTable::Global());
-  C_ProjectDoc doc;
-  SiteProjectEvents events;
-  doc.events = &events;
-  if (!LoadProject(doc, files, true, err)) return kCliBadArguments;
-  SiteContext site(doc);
-  if (o.map) WriteAllMapPages(site);
-  if (!SaveProject(doc, files, err)) return kCliPagesFailed;
+  if (!LoadProject(session, files, true, err)) return kCliBadArguments;
+  if (o.map) session.WriteMapPages();
+  if (!SaveProject(session, files, err)) return kCliPagesFailed;
   std::fprintf(out, "Projekt %s mit %d Recherche(n) gespeichert.\n", files.path.c_str(),
-               int(doc.Researches().size()));
+               int(session.Researches().size()));
   return kCliOk;
 }
 
-int RunProject(const CliOptions& o, FILE* out, FILE* err, bool live) {
-  std::error_code ec;
-  std::filesystem::create_directories(o.folder, ec);
-  if (ec || !std::filesystem::is_directory(o.folder)) {
-    std::fprintf(err, "Fehler: Der Ordner '%s' kann nicht angelegt werden.\n", o.folder.c_str());
-    return kCliBadArguments;
-  }
+int RunProject(ProjectSession& session, RunLine& line, const CliOptions& o, FILE* out, FILE* err) {
+  if (!MakeFolder(o.folder, err)) return kCliBadArguments;
   const ProjectFiles files = ProjectFilesOf(o.folder);
-  const std::string& folder = files.folder;
-  const std::string& name = files.name;
-
-  RegisterSiteMessages(DMessageTable::Global());
-  InternetSession::Program().Open();
-
-  C_ProjectDoc doc;
-  SiteProjectEvents events;
-  doc.events = &events;
-  if (!LoadProject(doc, files, true, err)) return kCliBadArguments;
-  SiteContext site(doc);
+  if (!LoadProject(session, files, true, err)) return kCliBadArguments;
 
   // Without an address the run takes every research of the project.
   std::vector<DResearch*> researches;
   if (o.url.empty()) {
-    researches = doc.Researches();
+    researches = session.Researches();
     if (researches.empty()) {
       std::fprintf(err, "Fehler: Das Projekt '%s' hat noch keine Recherche.\n", files.path.c_str());
       return kCliBadArguments;
     }
   } else {
     DResearch* research = nullptr;
-    for (DResearch* r : doc.Researches())
+    for (DResearch* r : session.Researches())
       if (r->startUrl.view() == o.url) research = r;
     const bool fresh = research == nullptr;
-    if (fresh) {
-      research = doc.AddResearch(o.url);
-      research->name = DString(o.url);
-    }
+    if (fresh) research = session.AddResearch(o.url);
     if (fresh || o.storeGiven) research->store.storePages = o.store;
     if (fresh || o.placeholdersGiven) research->store.writePlaceholders = o.placeholders;
     researches.push_back(research);
@@ -310,70 +231,46 @@ int RunProject(const CliOptions& o, FILE* out, FILE* err, bool live) {
   }
 
   if (!o.fetch) {
-    if (o.map) WriteAllMapPages(site);
-    if (!SaveProject(doc, files, err)) return kCliPagesFailed;
+    if (o.map) session.WriteMapPages();
+    if (!SaveProject(session, files, err)) return kCliPagesFailed;
     std::fprintf(out, "Projekt %s mit %d Recherche(n) gespeichert.\n", files.path.c_str(),
-                 int(doc.Researches().size()));
+                 int(session.Researches().size()));
     return kCliOk;
   }
-
-  DownloadQueue queue;
-  SiteCrawl writer(site);
-  DCrawl crawl(doc, queue, writer);
-  crawl.userAgent = DString(kUserAgent);
 
   const auto started = std::chrono::steady_clock::now();
   const auto deadline = o.seconds > 0 ? started + std::chrono::milliseconds(int64_t(o.seconds * 1000))
                                       : std::chrono::steady_clock::time_point::max();
-  crawl.StartRun(std::vector<DProjectNode*>(researches.begin(), researches.end()), o.run);
+  session.writeMapPagesAfterRun = o.map;
+  session.StartRun(std::vector<DProjectNode*>(researches.begin(), researches.end()), o.run);
   for (DResearch* r : researches)
     if (r->children.empty())
       std::fprintf(err, "Fehler: Die Recherche wurde nicht gestartet (Startadresse '%s', Modus %d).\n",
                    r->startUrl.c_str(), int(o.run.mode));
-  size_t lastWidth = 0;
-  auto onTick = [&](CrawlProgress& p) {
-    if (!live) return;
-    DString current;
-    for (const DownloadRow& r : p.Rows())
-      if (r.transfer) {
-        current = r.columns[0];
-        break;
-      }
-    char line[512];
-    std::snprintf(line, sizeof line, "%lld fertig, %lld laufend, %.1f KB/s  %.300s", (long long)p.done,
-                  (long long)p.running, p.Rate() * 0.001, current.c_str());
-    size_t width = std::strlen(line);
-    std::fprintf(err, "\r%s%*s", line, int(lastWidth > width ? lastWidth - width : 0), "");
-    lastWidth = width;
-    std::fflush(err);
-  };
-  const bool complete = crawl.RunUntilIdle(deadline, onTick);
-  if (live && lastWidth > 0) std::fprintf(err, "\r%*s\r", int(lastWidth), "");
-
-  if (o.map) WriteAllMapPages(site);
+  const bool complete = session.RunUntilIdle(deadline);
+  line.Clear();
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-  if (o.tree) PrintTree(out, doc, doc.Root(), 0);
-  const bool saved = SaveProject(doc, files, err);
+  if (o.tree) PrintTree(out, session);
+  const bool saved = SaveProject(session, files, err);
 
-  const Tally t = CountFiles(doc);
-  const int32_t failed = t.byState[int(PageState::Missing)];
+  const ProjectSession::FileTally t = session.CountLocalFiles();
+  const int32_t failed = t.Count(PageState::Missing);
+  const CrawlProgress* progress = session.Progress();
   std::fprintf(out,
                "%s: %d Seiten gespeichert; Platzhalter: %d Umleitungen, %d Ersatzseiten, %d fehlend, "
                "%d gefiltert, %d verfügbar; %d Fehler; %lld Bytes in %.1f s.\n",
-               complete ? "Fertig" : "Zeitgrenze erreicht, Lauf angehalten", t.stored,
-               t.byState[int(PageState::Redirect)], t.byState[int(PageState::Substitute)], failed,
-               t.byState[int(PageState::Filtered)], t.byState[int(PageState::Available)], failed,
-               (long long)crawl.progress.fetchedBytes, secs);
-  if (o.map) std::fprintf(out, "Übersicht: %s\n", (folder + "/" + name + ".htm").c_str());
+               complete ? "Fertig" : "Zeitgrenze erreicht, Lauf angehalten", t.Count(PageState::Page),
+               t.Count(PageState::Redirect), t.Count(PageState::Substitute), failed, t.Count(PageState::Filtered),
+               t.Count(PageState::Available), failed, (long long)(progress ? progress->fetchedBytes : 0), secs);
+  if (o.map) std::fprintf(out, "Übersicht: %s\n", (files.folder + "/" + files.name + ".htm").c_str());
   return failed > 0 || !saved ? kCliPagesFailed : kCliOk;
 }
 
-int ShowTree(const std::string& folderArg, FILE* out, FILE* err) {
+int ShowTree(ProjectSession& session, const std::string& folderArg, FILE* out, FILE* err) {
   const ProjectFiles files = ProjectFilesOf(folderArg);
-  C_ProjectDoc doc;
-  if (!LoadProject(doc, files, false, err)) return kCliBadArguments;
-  PrintTree(out, doc, doc.Root(), 0);
+  if (!LoadProject(session, files, false, err)) return kCliBadArguments;
+  PrintTree(out, session);
   return kCliOk;
 }
 
@@ -392,7 +289,10 @@ int RunCli(const std::vector<std::string>& args, FILE* out, FILE* err, bool live
   const std::string& command = args[0];
   if (command == "tree") {
     if (args.size() != 2) return Bad(err, "tree erwartet einen Projektordner.");
-    return ShowTree(args[1], out, err);
+    return WithSession(err, live, [&](ProjectSession& s, CliHost& host) {
+      host.readerErrors = true;
+      return ShowTree(s, args[1], out, err);
+    });
   }
   if (command == "export") return RunExportCommand({args.begin() + 1, args.end()}, out, err, live);
   if (command == "import") return RunImportCommand({args.begin() + 1, args.end()}, out, err, live);
@@ -471,7 +371,14 @@ int RunCli(const std::vector<std::string>& args, FILE* out, FILE* err, bool live
     return Bad(err, "Die Startadresse '" + o.url + "' ist keine http- oder Datei-Adresse.");
   } else if (!o.fetch) {
     // Without an address, --no-run only makes (or keeps) the project.
-    return MakeProject(o, out, err);
+    return WithSession(err, live, [&](ProjectSession& s, CliHost& host) {
+      host.readerErrors = true;
+      return MakeProject(s, o, out, err);
+    });
   }
-  return RunProject(o, out, err, live);
+  return WithSession(err, live,
+                     [&](ProjectSession& s, CliHost& host) {
+    host.readerErrors = true;
+    return RunProject(s, host.Line(), o, out, err);
+  });
 }

@@ -7,11 +7,9 @@
 #include <utility>
 
 #include "app/cli.h"
+#include "app/cli_host.h"
 #include "base/native_path.h"
 #include "research/project_doc.h"
-#include "site/project_zip.h"
-#include "site/site_context.h"
-#include "site/site_messages.h"
 #include "storage/zip_import.h"
 #include "storage/zip_options.h"
 #include "storage/zip_paths.h"
@@ -172,18 +170,6 @@ class CliImportUi : public ZipImportUi {
 
 }  // namespace
 
-DString CliDocumentUi::AskOpenPath(const DString&) { return DString(); }
-
-DString CliDocumentUi::AskSavePath(const DString& path) { return path; }
-
-bool CliDocumentUi::AskYesNo(int32_t) { return true; }
-
-void CliDocumentUi::ShowMessage(int32_t, const DString& text) {
-  std::string line = text.str();
-  while (!line.empty() && line.back() == '\n') line.pop_back();
-  std::fprintf(err_, "Fehler: %s\n", line.c_str());
-}
-
 void RegisterArchiveMessages(DMessageTable& table) {
   static constexpr std::pair<int32_t, std::string_view> kTexts[] = {
       {kMsgSaveFailed, "Das Projekt konnte nicht gespeichert werden."},
@@ -200,8 +186,13 @@ void RegisterArchiveMessages(DMessageTable& table) {
     if (!table.Has(number)) table.Set(number, text);
 }
 
-int RunExportCommand(const std::vector<std::string>& args, FILE* out, FILE* err, bool live) {
-  DZipOptions options;
+namespace {
+
+int ExportCommand(ProjectSession& session, const std::vector<std::string>& args, FILE* out, FILE* err,
+                  bool live) {
+  // The stored ZIP options, with the include switches of the command line.
+  DZipOptions options = session.AppInfo().zip;
+  options.includeProject = options.includeMapPages = options.includeLocalCopies = true;
   bool force = false;
   std::vector<std::string> positional;
   for (const std::string& a : args) {
@@ -222,17 +213,12 @@ int RunExportCommand(const std::vector<std::string>& args, FILE* out, FILE* err,
     return Bad(err, "export erwartet ein Projekt und höchstens ein Archiv.");
 
   DMessageTable& messages = DMessageTable::Global();
-  RegisterSiteMessages(messages);
   RegisterArchiveMessages(messages);
 
   const std::string projectFile = ProjectFileOf(positional[0], err);
   if (projectFile.empty()) return kCliBadArguments;
-  CliDocumentUi documentUi(err);
-  ProjectDocuments documents(documentUi, messages);
-  documents.version = ApplicationVersion();
-  if (!documents.Open(projectFile)) return kCliBadArguments;
-  C_ProjectDoc& doc = *documents.Current();
-  SiteContext site(doc);
+  if (!session.OpenProject(projectFile)) return kCliBadArguments;
+  C_ProjectDoc& doc = *session.Project();
 
   const std::string archive = AbsolutePath(
       positional.size() == 2 ? positional[1] : NativePath(ExportArchivePathFor(doc, CurrentFolder()).view()));
@@ -247,10 +233,10 @@ int RunExportCommand(const std::vector<std::string>& args, FILE* out, FILE* err,
   }
   options.archivePath = DString(archive);
 
-  const int32_t planned = CountExportFiles(site, options);
+  const int32_t planned = session.CountExportFiles(options);
   InterruptGuard interrupt;
   CliProgress progress(err, live, "Export", 1);
-  const ZipExportResult run = ExportProject(site, options, ApplicationVersion(), &progress);
+  const ZipExportResult run = session.ExportProject(options, &progress);
   progress.Finish();
   if (!run.opened) {
     std::fprintf(err, "Fehler: %s\n'%s'\n", messages.Text(kMsgZipCannotCreate).c_str(), archive.c_str());
@@ -274,7 +260,8 @@ int RunExportCommand(const std::vector<std::string>& args, FILE* out, FILE* err,
   return run.stopped ? kCliPagesFailed : kCliOk;
 }
 
-int RunImportCommand(const std::vector<std::string>& args, FILE* out, FILE* err, bool live) {
+int ImportCommand(ProjectSession& session, const std::vector<std::string>& args, FILE* out, FILE* err,
+                  bool live) {
   bool keepNewer = true;
   std::vector<std::string> positional;
   for (const std::string& a : args) {
@@ -289,7 +276,6 @@ int RunImportCommand(const std::vector<std::string>& args, FILE* out, FILE* err,
     return Bad(err, "import erwartet ein Archiv und höchstens einen Zielordner.");
 
   DMessageTable& messages = DMessageTable::Global();
-  RegisterSiteMessages(messages);
   RegisterArchiveMessages(messages);
 
   const std::string archive = AbsolutePath(positional[0]);
@@ -299,13 +285,10 @@ int RunImportCommand(const std::vector<std::string>& args, FILE* out, FILE* err,
                  archive.c_str());
     return kCliBadArguments;
   }
-  CliDocumentUi documentUi(err);
-  ProjectDocuments documents(documentUi, messages);
-  documents.version = ApplicationVersion();
-  DZipOptions options;
+  DZipOptions options = session.AppInfo().zip;
   CliImportUi ui(out, err, live, archive, positional.size() == 2 ? positional[1] : std::string(), keepNewer);
   InterruptGuard interrupt;
-  const ZipImportResult result = ImportArchive(archive, CurrentFolder(), options, ui, &documents, messages);
+  const ZipImportResult result = session.ImportArchive(archive, options, ui, CurrentFolder());
   ui.Line().Finish();
   if (!result.done) {
     if (!ui.Refused() && result.scan.entries > 0)
@@ -323,12 +306,22 @@ int RunImportCommand(const std::vector<std::string>& args, FILE* out, FILE* err,
   bool projectOk = true;
   if (!u.stopped && !result.scan.projectFile.empty()) {
     projectOk = result.projectOpened;
-    if (projectOk && documents.Current()->modified) projectOk = documents.Save();
+    if (projectOk && session.Project()->modified) projectOk = session.SaveProject();
     if (projectOk)
-      std::fprintf(out, "Projekt: %s\n", NativePath(documents.Current()->Path().view()).c_str());
+      std::fprintf(out, "Projekt: %s\n", NativePath(session.Project()->Path().view()).c_str());
     else
       std::fprintf(err, "Fehler: Das Projekt '%s' aus dem Archiv konnte nicht geöffnet werden.\n",
                    result.scan.projectFile.c_str());
   }
   return u.stopped || u.failed > 0 || u.skippedUnsafe > 0 || !projectOk ? kCliPagesFailed : kCliOk;
+}
+
+}  // namespace
+
+int RunExportCommand(const std::vector<std::string>& args, FILE* out, FILE* err, bool live) {
+  return WithSession(err, live, [&](ProjectSession& s, CliHost&) { return ExportCommand(s, args, out, err, live); });
+}
+
+int RunImportCommand(const std::vector<std::string>& args, FILE* out, FILE* err, bool live) {
+  return WithSession(err, live, [&](ProjectSession& s, CliHost&) { return ImportCommand(s, args, out, err, live); });
 }

@@ -7,22 +7,7 @@
 #include <vector>
 
 #include "base/dstring.h"
-#include "site/project_io.h"
-
-// The document questions answered without asking: no open dialog, a save
-// keeps the document's own path, yes/no questions are answered yes (there
-// are no downloads to stop in the tool), messages go to err.
-class CliDocumentUi : public DocumentUi {
- public:
-  explicit CliDocumentUi(FILE* err) : err_(err) {}
-  DString AskOpenPath(const DString& folder) override;
-  DString AskSavePath(const DString& path) override;
-  bool AskYesNo(int32_t message) override;
-  void ShowMessage(int32_t entry, const DString& text) override;
-
- private:
-  FILE* err_;
-};
+#include "base/message_table.h"
 
 // Sets the German texts of the message-table entries the two commands use
 // that the table does not hold yet.

@@ -28,10 +28,6 @@ bool MakePath(std::string_view path);
 // Number of "/" and "\" characters in path.
 int32_t PathDepth(std::string_view path);
 
-// out = the directory part of a local file path, with "/" separators and a
-// trailing "/": "C:\data\p.orx" gives "C:/data/", "/home/u/p.orx" "/home/u/".
-void DirectoryOf(DString& out, std::string_view path);
-
 // Removes a file; true on success.
 bool DeleteFile(std::string_view path);
 

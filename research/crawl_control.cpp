@@ -5,7 +5,7 @@
 #include "research/page_analyser.h"
 #include "research/project_doc.h"
 #include "research/project_node.h"
-#include "web/download_queue.h"
+#include "web/net/download_queue.h"
 #include "web/url.h"
 
 DString ServerKeyOfUrl(std::string_view url) {

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "base/dstring.h"
-#include "web/transfer.h"
+#include "web/net/transfer.h"
 #include "web/url.h"
 
 class CrawlTransfer {

@@ -7,7 +7,7 @@
 #include "research/project_doc.h"
 #include "research/project_node.h"
 #include "research/rule_table.h"
-#include "web/download_queue.h"
+#include "web/net/download_queue.h"
 
 DDownloadJob::DDownloadJob(DCrawl& crawl, JobKind kind, DCrawlNode& node, int32_t page, bool startNow,
                            std::unique_ptr<CrawlTransfer> transfer)

@@ -16,7 +16,7 @@
 #include "research/crawl_site.h"
 #include "research/crawl_transfer.h"
 #include "storage/dobject.h"
-#include "web/job_runner.h"
+#include "web/net/job_runner.h"
 
 class DCrawl;
 class DCrawlNode;

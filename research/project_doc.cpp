@@ -4,6 +4,7 @@
 
 #include "platform/file_system.h"
 #include "storage/dexchange.h"
+#include "web/directory_of.h"
 
 namespace {
 

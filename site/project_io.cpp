@@ -5,6 +5,7 @@
 #include "storage/dexchange.h"
 #include "storage/dreader.h"
 #include "storage/dwriter.h"
+#include "web/directory_of.h"
 
 DVersionRecord ApplicationVersion() {
   DVersionRecord v;

@@ -13,9 +13,9 @@
 
 #include "app/cli.h"
 #include "base/byte_stream.h"
-#include "platform/http_session.h"
+#include "platform/http/http_session.h"
 #include "storage/zip_writer.h"
-#include "web/tests/test_http_server.h"
+#include "web/net/tests/test_http_server.h"
 
 namespace {
 

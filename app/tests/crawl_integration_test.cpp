@@ -15,17 +15,18 @@
 #include <thread>
 
 #include "app/cli.h"
-#include "app/site_crawl.h"
+#include "site/local_site_writer.h"
 #include "base/byte_stream.h"
-#include "platform/http_session.h"
+#include "platform/http/http_session.h"
 #include "research/crawl_control.h"
 #include "research/project_doc.h"
 #include "site/page_state.h"
 #include "site/site_context.h"
 #include "site/site_events.h"
 #include "site/site_messages.h"
-#include "web/download_queue.h"
-#include "web/tests/test_http_server.h"
+#include "ui/entity_table.h"
+#include "web/net/download_queue.h"
+#include "web/net/tests/test_http_server.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ std::string MakeTempDir() {
 
 // A project in a fresh folder, crawled through the site writer.
 struct Project {
-  Project() : dir(MakeTempDir()), site(doc), writer(site), crawl(doc, queue, writer) {
+  Project() : dir(MakeTempDir()), site(doc), writer(site, &GlobalEntityTable()), crawl(doc, queue, writer) {
     RegisterSiteMessages(DMessageTable::Global());
     InternetSession::Program().Open();
     doc.events = &events;
@@ -169,7 +170,7 @@ struct Project {
   C_ProjectDoc doc;
   SiteProjectEvents events;
   SiteContext site;
-  SiteCrawl writer;
+  LocalSiteWriter writer;
   DownloadQueue queue;
   DCrawl crawl;
 };

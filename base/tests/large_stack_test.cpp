@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -25,4 +26,20 @@ TEST(LargeStackTest, DeepRecursionFits) {
 
 TEST(LargeStackTest, ExceptionsReachTheCaller) {
   EXPECT_THROW(RunOnLargeStack([] { throw std::runtime_error("x"); }), std::runtime_error);
+}
+
+TEST(LargeStackTest, RunsOnTheCallersThread) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::thread::id inside;
+  int nested = 0;
+  RunOnLargeStack([&] {
+    inside = std::this_thread::get_id();
+    RunOnLargeStack([&] { nested = Recurse(100); });  // already on a large stack: runs directly
+  });
+  EXPECT_EQ(inside, caller);
+  EXPECT_EQ(nested, 100);
+  // And again afterwards, with a fresh stack.
+  int result = 0;
+  RunOnLargeStack([&] { result = Recurse(5000); });
+  EXPECT_EQ(result, 5000);
 }

@@ -11,7 +11,7 @@
 #include "research/crawl_site.h"
 #include "research/crawl_transfer.h"
 #include "research/project_doc.h"
-#include "web/download_queue.h"
+#include "web/net/download_queue.h"
 
 struct FakeResponse {
   int code = 200;

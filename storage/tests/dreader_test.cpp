@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <thread>
 
 #include "base/message_table.h"
 #include "storage/dwriter.h"
@@ -600,4 +601,60 @@ TEST(DReaderTest, DeepButAllowedNestingIsAppliedWhole) {
       EXPECT_TRUE(out.kids.IsEmpty());
     }
   }
+}
+
+namespace {
+
+std::vector<std::thread::id> g_seen;         // every exchange and after-load call
+std::vector<std::thread::id> g_afterLoads;   // the after-load calls
+
+// A chain link that notes the thread of every exchange and after-load call.
+struct ThreadChain : DObject {
+  DPtrArray<ThreadChain> kids;
+  int32_t classId() const override { return 41; }
+  void exchange(DExchange& ex) override {
+    g_seen.push_back(std::this_thread::get_id());
+    ex.Container(kids, kMaskPersist);
+  }
+  void afterLoad(int32_t) override {
+    g_seen.push_back(std::this_thread::get_id());
+    g_afterLoads.push_back(std::this_thread::get_id());
+  }
+};
+
+}  // namespace
+
+// Loads and saves of deep graphs touch the caller's objects on the caller's
+// thread only: exchange and the after-load hooks alike; a hostile file
+// nested beyond the limit fails there too, leaving the target untouched.
+TEST(DReaderTest, DeepLoadsTouchObjectsOnTheCallersThreadOnly) {
+  const std::thread::id caller = std::this_thread::get_id();
+  const int links = DReader::kMaxDepth / 2 - 1;  // the deepest chain that loads
+  ThreadChain in;
+  ThreadChain* last = &in;
+  for (int i = 1; i < links; ++i) last = last->kids.Add(std::make_unique<ThreadChain>());
+  std::vector<std::thread::id>& seen = g_seen;
+  seen.clear();
+  const std::string file = Save(in);
+  ASSERT_GE(seen.size(), static_cast<size_t>(links));  // the writer's exchanges
+  for (size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i], caller) << "save, call " << i;
+  seen.clear();
+  g_afterLoads.clear();
+
+  ThreadChain out;
+  DReader r;
+  ASSERT_TRUE(r.LoadFromMemory(out, file)) << r.ErrorText().str();
+  EXPECT_EQ(g_afterLoads.size(), static_cast<size_t>(links));  // every link's hook ran
+  for (size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i], caller) << "load, call " << i;
+
+  std::string hostile;
+  for (int i = 0; i < DReader::kMaxDepth; ++i) hostile += Bytes({0x00, 0x29, 0x01, 0xFF, 0xFF, 0x01});
+  hostile += Bytes({0x00, 0x29, 0x00});
+  seen.clear();
+  ThreadChain target;
+  DReader hostileReader;
+  EXPECT_FALSE(hostileReader.LoadFromMemory(target, PlainHeader() + hostile));
+  EXPECT_EQ(hostileReader.ErrorText().str(), std::string("Objekte zu tief verschachtelt.") + kSuffix);
+  EXPECT_TRUE(seen.empty());  // nothing of the target was touched
+  EXPECT_TRUE(target.kids.IsEmpty());
 }

@@ -1,8 +1,0 @@
-#include "platform/file_system.h"
-#include "web/url.h"
-
-void DirectoryOf(DString& out, std::string_view path) {
-  Url url;
-  url.ParsePath(path);
-  url.LocalDirectory(out);
-}

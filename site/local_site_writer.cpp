@@ -1,0 +1,49 @@
+#include "site/local_site_writer.h"
+
+#include "site/local_copy.h"
+#include "site/placeholder_pages.h"
+
+namespace {
+
+PlaceholderJob ToPlaceholderJob(const CrawlJobFacts& f) {
+  PlaceholderJob j;
+  j.storePages = f.storePages;
+  j.writePlaceholders = f.writePlaceholders;
+  j.status = f.status;
+  j.stopped = f.stopped;
+  return j;
+}
+
+}  // namespace
+
+void LocalSiteWriter::PrepareRun(C_ProjectDoc& /*doc*/) { PrepareProjectFolder(site_); }
+
+void LocalSiteWriter::WriteRedirectPage(const CrawlJobFacts& job, int32_t source, int32_t target) {
+  if (::WriteRedirectPage(site_, ToPlaceholderJob(job), source, target)) ++redirects;
+}
+
+void LocalSiteWriter::WriteSubstitutePage(int32_t page, const DLinkNode* node) {
+  if (::WriteSubstitutePage(site_, page, node)) ++substitutes;
+}
+
+void LocalSiteWriter::WriteMissingPage(const CrawlJobFacts& job, int32_t page, const DLinkNode* node) {
+  if (::WriteMissingPage(site_, ToPlaceholderJob(job), page, node)) ++missing;
+}
+
+void LocalSiteWriter::WriteFilteredPage(const CrawlJobFacts& job, int32_t page, const DLinkNode& node) {
+  if (::WriteFilteredPage(site_, ToPlaceholderJob(job), page, node)) ++filtered;
+}
+
+void LocalSiteWriter::WriteAvailablePage(const CrawlJobFacts& job, int32_t page, const DLinkNode* node) {
+  if (::WriteAvailablePage(site_, ToPlaceholderJob(job), page, node)) ++available;
+}
+
+void LocalSiteWriter::StoreFetchedPage(C_ProjectDoc& /*doc*/, int32_t page, std::string_view bytes,
+                                 const DLinkNode* node, const CrawlJobFacts& job) {
+  StoreSwitches s;
+  s.storePages = job.storePages;
+  s.writePlaceholders = job.writePlaceholders;
+  ::StoreFetchedPage(site_, page, bytes, node, s, entities_);
+}
+
+void LocalSiteWriter::StoreEmbeddedFile(int32_t page, std::string_view bytes) { ::StoreEmbeddedFile(site_, page, bytes); }

@@ -1,0 +1,71 @@
+# Checks the quoted #include lines of the source tree against the allowed
+# library graph.
+#   cmake -DROOT=<source folder> [-DLAYERS=<table>] -P tools/check_layers.cmake
+# Fails, listing each offending line, when a file includes a header of a
+# folder its own folder may not see.
+if(NOT ROOT)
+  message(FATAL_ERROR "ROOT not set")
+endif()
+if(NOT LAYERS)
+  set(LAYERS ${ROOT}/tools/layers.txt)
+endif()
+
+file(STRINGS ${LAYERS} lines)
+set(folders "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^([a-z_/]+):(.*)$")
+    set(folder ${CMAKE_MATCH_1})
+    string(REGEX MATCHALL "[a-z_/]+" seen "${CMAKE_MATCH_2}")
+    list(APPEND folders ${folder})
+    set("allowed_${folder}" ${folder} ${seen})
+  endif()
+endforeach()
+
+# The folder a path belongs to: the longest folder of the table that holds it.
+function(owner_of path out)
+  set(best "")
+  foreach(f IN LISTS folders)
+    string(LENGTH "${f}" n)
+    string(LENGTH "${best}" b)
+    string(SUBSTRING "${path}/" 0 ${n} head)
+    math(EXPR n1 "${n} + 1")
+    string(SUBSTRING "${path}/" 0 ${n1} headSlash)
+    if(headSlash STREQUAL "${f}/" AND n GREATER b)
+      set(best ${f})
+    endif()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+set(errors 0)
+set(checked 0)
+foreach(folder IN LISTS folders)
+  file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.h)
+  # The check's own test tree, with its planted fault.
+  list(FILTER sources EXCLUDE REGEX "^tools/tests/layers/")
+  foreach(src IN LISTS sources)
+    owner_of(${src} mine)
+    if(NOT mine STREQUAL folder)
+      continue()  # a file of a deeper folder; checked there
+    endif()
+    math(EXPR checked "${checked} + 1")
+    file(STRINGS ${ROOT}/${src} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(inc IN LISTS includes)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" header "${inc}")
+      owner_of(${header} theirs)
+      if(theirs STREQUAL "")
+        continue()  # not a header of the tree
+      endif()
+      list(FIND "allowed_${folder}" "${theirs}" at)
+      if(at EQUAL -1)
+        message("${src}: includes \"${header}\": ${folder}/ may not see ${theirs}/")
+        math(EXPR errors "${errors} + 1")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(errors GREATER 0)
+  message(FATAL_ERROR "${errors} include(s) against the library graph in ${LAYERS}")
+endif()
+message(STATUS "${checked} files follow the library graph")
