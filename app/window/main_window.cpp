@@ -54,7 +54,7 @@ MainWindow::MainWindow(QWidget* parent)
   statusBar()->addPermanentWidget(rate_);
   statusBar()->addPermanentWidget(spinner_);
   progressTimer_.setInterval(kProgressTickMs);
-  connect(&progressTimer_, &QTimer::timeout, this, &MainWindow::RefreshProgress);
+  connect(&progressTimer_, &QTimer::timeout, this, &MainWindow::Pump);
   spinTimer_.setInterval(kSpinTickMs);
   connect(&spinTimer_, &QTimer::timeout, this, [this] {
     static const char* const kFrames[] = {"◐", "◓", "◑", "◒"};
@@ -63,8 +63,7 @@ MainWindow::MainWindow(QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-  if (!shutDown_) session_->StopRuns(true);
-  session_->SetProjectListener(nullptr);
+  relay_.target = nullptr;
   // The selection and context paths point into this window's objects.
   if (FocusManager::Instance().Application() == &session_->app) FocusManager::Instance().Reset();
   session_->gui.barHost = nullptr;
@@ -72,7 +71,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::Start(const std::vector<std::string>& args) {
   session_->Startup(args);
-  rate_->setText(Text(CrawlProgress().StatusBarText()));
+  rate_->setText(Text(CrawlProgress().StatusBarText()).trimmed());
   BuildBars();
   keyFilter_ = std::make_unique<KeyBindingFilter>(session_->keys);
   keyFilter_->afterCommand = [this] { AfterCommand(); };
@@ -101,7 +100,7 @@ void MainWindow::CreateWindows(SplitPaneManager& manager) {
   panes_ = new PaneWidget(manager, this);
   setCentralWidget(panes_);
 
-  browser_ = new BrowserView(Message(kMsgGoButton, "Los"));
+  browser_ = new BrowserView(QString());
   guard_ = new FileUrlGuard(browser_);
   browser_->web()->page()->profile()->setUrlRequestInterceptor(guard_);
   UpdateGuard();
@@ -109,7 +108,7 @@ void MainWindow::CreateWindows(SplitPaneManager& manager) {
   connect(browser_, &BrowserView::statusText, this, [this](const QString& t) { statusLine_->setText(t); });
 
   model_ = new ResearchTreeModel(this);
-  session_->SetProjectListener(model_);
+  relay_.target = model_;
   tree_ = new QTreeView;
   tree_->setModel(model_);
   tree_->setHeaderHidden(true);
@@ -156,6 +155,11 @@ void MainWindow::CreateWindows(SplitPaneManager& manager) {
   panes_->SetCaption(kPaneDownloads, tr("Downloads"));
 }
 
+void MainWindow::TextsLoaded() {
+  browser_->goButton()->setText(Message(kMsgGoButton, "Los"));
+  downloads_->SetHeadings();
+}
+
 void MainWindow::RestorePlacement(bool saved) {
   const int32_t* p = session_->gui.placement;
   if (saved && p[2] - p[0] >= 200 && p[3] - p[1] >= 150) {
@@ -175,9 +179,27 @@ void MainWindow::UpdateGuard() {
   guard_->SetAllowedFolders(allowed);
 }
 
-void MainWindow::DocumentShown(C_ProjectDoc& doc) {
-  model_->SetDocument(&doc);
+void MainWindow::FollowDocument() {
+  if (!model_ || model_->Document() == session_->Project()) return;
+  model_->SetDocument(session_->Project());
+  FocusManager::Instance().SetSelection(ObjectPath());
+  FocusManager::Instance().SetContext(ObjectPath());
   UpdateGuard();
+}
+
+void MainWindow::SetWindowTitle(const DString& title) {
+  FollowDocument();
+  setWindowTitle(QString::fromUtf8(title.c_str()));
+}
+
+void MainWindow::DocumentChanged(C_ProjectDoc* current) {
+  FollowDocument();
+  actions_->UpdateAll();
+  if (!current) {
+    browser_->Navigate("about:blank");
+    return;
+  }
+  C_ProjectDoc& doc = *current;
   // Researches start expanded one level.
   for (int r = 0; r < model_->rowCount(); ++r) tree_->expand(model_->index(r, 0));
   QString folder = Text(doc.ProjectFolder()).replace('\\', '/');
@@ -227,38 +249,37 @@ void MainWindow::TreeContextMenu(const QPoint& pos) {
   menu.exec(tree_->viewport()->mapToGlobal(pos));
 }
 
-void MainWindow::Wake() {
+void MainWindow::WakeUp() {
   // Worker thread: one pending call is enough.
   if (!wakePending_.exchange(true)) QMetaObject::invokeMethod(this, &MainWindow::Pump, Qt::QueuedConnection);
 }
 
 void MainWindow::Pump() {
   wakePending_ = false;
-  const bool wasRunning = session_->Running();
-  session_->Pump();
-  if (session_->Running() && !progressTimer_.isActive()) {
-    progressTimer_.start();
-    spinTimer_.start();
-    RefreshProgress();
-  }
-  (void)wasRunning;
+  if (!session_->project().TickRun()) return;
+  StartProgressDisplay();
 }
 
-void MainWindow::RefreshProgress() {
-  CrawlProgress* p = session_->Progress();
-  if (!p) return;
-  session_->TickProgress();
-  downloads_->Refresh(*p);
-  rate_->setText(Text(p->StatusBarText()).trimmed());
+void MainWindow::StartProgressDisplay() {
+  if (progressTimer_.isActive()) return;
+  progressTimer_.start();
+  spinTimer_.start();
+}
+
+void MainWindow::RunProgress(const CrawlProgress& progress) {
+  StartProgressDisplay();
+  downloads_->Refresh(progress);
+  rate_->setText(Text(progress.StatusBarText()).trimmed());
+  // The status line only remembers the last text it gave.
   DString line;
-  if (p->StatusLine(line)) statusLine_->setText(Text(line));
+  if (const_cast<CrawlProgress&>(progress).StatusLine(line)) statusLine_->setText(Text(line));
 }
 
-void MainWindow::RunEnded() {
+void MainWindow::RunEnded(bool) {
   progressTimer_.stop();
   spinTimer_.stop();
   spinner_->clear();
-  RefreshProgress();
+  if (const CrawlProgress* p = session_->project().Progress()) rate_->setText(Text(p->StatusBarText()).trimmed());
   actions_->UpdateAll();
 }
 
@@ -305,20 +326,11 @@ bool MainWindow::ConfirmImport(DZipOptions& options) {
   return QMessageBox::question(this, "Orvalis", text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
-bool MainWindow::StopDownloadsAndWait() {
-  session_->StopRuns(true);
-  RunEnded();
-  return true;
-}
-
-void MainWindow::AddRecentFile(const DString& path) {
-  session_->gui.AddRecentFile(path.view());
-  BuildBars();
-}
-
-void MainWindow::RemoveRecentFile(const DString& path) {
-  session_->gui.RemoveRecentFile(path.view());
-  BuildBars();
+void MainWindow::RefreshMenus() {
+  FollowDocument();
+  // The recent-file items may have changed.
+  if (menuBar()->actions().size() > 0) BuildBars();
+  actions_->UpdateAll();
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_session.h"
+#include "app/window/app_session.h"
 #include "ui/qt/browser_view.h"
 #include "ui/qt/command_actions.h"
 #include "ui/qt/download_list.h"
@@ -30,6 +30,22 @@ enum WindowPaneId : int32_t {
   kPaneMain = 215,
   kPaneDownloads = 1056,
   kPaneMessages = 130,
+};
+
+// Passes the project's node events on to the tree model once it exists (the
+// session takes its listener when it is made, before the views are).
+class EventRelay : public DProjectEvents {
+ public:
+  DProjectEvents* target = nullptr;
+  void NodeInserted(DProjectNode& n) override {
+    if (target) target->NodeInserted(n);
+  }
+  void NodeChanged(DProjectNode& n) override {
+    if (target) target->NodeChanged(n);
+  }
+  void NodeRemoving(DProjectNode& n) override {
+    if (target) target->NodeRemoving(n);
+  }
 };
 
 class MainWindow : public QMainWindow, public SessionUi {
@@ -63,42 +79,46 @@ class MainWindow : public QMainWindow, public SessionUi {
   // Selects the node's row (the current selection follows).
   void SelectNode(DProjectNode* node);
 
-  // SessionUi.
+  // The session's host.
   DString AskOpenPath(const DString& folder) override;
   DString AskSavePath(const DString& path) override;
   bool AskYesNo(int32_t message) override;
   void ShowMessage(int32_t entry, const DString& text) override;
-  bool DownloadsRunning() override { return session_ && session_->Running(); }
-  bool StopDownloadsAndWait() override;
-  void SetWindowTitle(const DString& title) override { setWindowTitle(QString::fromUtf8(title.c_str())); }
-  void AddRecentFile(const DString& path) override;
-  void RemoveRecentFile(const DString& path) override;
-  void RefreshMenus() override { actions_->UpdateAll(); }
-  void DocumentShown(C_ProjectDoc& doc) override;
+  void DocumentChanged(C_ProjectDoc* doc) override;
+  void SetWindowTitle(const DString& title) override;
+  void RefreshMenus() override;
+  DProjectEvents* ProjectEvents() override { return &relay_; }
+  void WakeUp() override;
+  void RunProgress(const CrawlProgress& progress) override;
+  void RunEnded(bool complete) override;
+  // The window's own start-up steps and dialogs.
   bool ConfirmImport(DZipOptions& options) override;
   void InfoFileMissing(const char* text) override;
   void CreateWindows(SplitPaneManager& panes) override;
+  void TextsLoaded() override;
   void RestorePlacement(bool saved) override;
-  void Wake() override;
-  void RunEnded() override;
   void ShowAddress(const DString& address) override;
 
  public slots:
-  // Ticks the download queue (posted by Wake from a worker thread).
+  // Ticks the run (posted by WakeUp from a worker thread, and by the 500 ms
+  // display tick, which keeps the elapsed times and the rate moving).
   void Pump();
-  // The 500 ms display tick: download list, rate, status line.
-  void RefreshProgress();
 
  protected:
   void closeEvent(QCloseEvent* e) override;
 
  private:
   void BuildBars();
+  void StartProgressDisplay();
   void AfterCommand();
   void TreeContextMenu(const QPoint& pos);
   void PageShown(const QString& canonicalAddress);
   void UpdateGuard();
+  // The session drops a closed project before it tells the window: the
+  // views and the selection leave it at the first call that follows.
+  void FollowDocument();
 
+  EventRelay relay_;
   std::unique_ptr<AppSession> session_;
   std::unique_ptr<CommandActions> actions_;
   std::unique_ptr<QtToolBarHost> barHost_;

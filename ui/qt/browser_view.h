@@ -44,6 +44,7 @@ class BrowserView : public QWidget {
 
   QWebEngineView* web() const { return web_; }
   QLineEdit* addressField() const { return address_; }
+  QPushButton* goButton() const { return go_; }
 
  signals:
   // A page finished loading: its canonical address (the owner selects the

@@ -8,14 +8,18 @@ DownloadList::DownloadList(QWidget* parent) : QTreeWidget(parent) {
   setRootIsDecorated(false);
   setUniformRowHeights(true);
   setColumnCount(int(kDownloadListColumns.size()));
-  QStringList headings;
-  for (const DownloadListColumn& c : kDownloadListColumns)
-    headings << QString::fromUtf8(DMessageTable::Global().Text(c.heading).c_str());
-  setHeaderLabels(headings);
+  SetHeadings();
   for (size_t i = 0; i < kDownloadListColumns.size(); ++i) {
     header()->resizeSection(int(i), kDownloadListColumns[i].width);
     if (kDownloadListColumns[i].rightAligned) headerItem()->setTextAlignment(int(i), Qt::AlignRight);
   }
+}
+
+void DownloadList::SetHeadings() {
+  QStringList headings;
+  for (const DownloadListColumn& c : kDownloadListColumns)
+    headings << QString::fromUtf8(DMessageTable::Global().Text(c.heading).c_str());
+  setHeaderLabels(headings);
 }
 
 void DownloadList::Refresh(const CrawlProgress& progress) {

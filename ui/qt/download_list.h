@@ -11,6 +11,8 @@ class DownloadList : public QTreeWidget {
   Q_OBJECT
  public:
   explicit DownloadList(QWidget* parent = nullptr);
+  // Column headings from the message table (again once it is read).
+  void SetHeadings();
   // Shows the rows of progress (grows the list when it has more rows).
   void Refresh(const CrawlProgress& progress);
   // Rows that show a transfer now.

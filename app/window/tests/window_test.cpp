@@ -226,12 +226,13 @@ class WindowTest : public QObject {
       init();
       QDir::setCurrent(dir.path());
       MainWindow w;
-      w.session().appInfo.options.projectsFolder = DString(dir.filePath("imported").toStdString());
       QDir().mkpath(dir.filePath("imported"));
       w.Start(c.args);
+      DOptions& o = w.session().project().Options();
+      o.projectsFolder = DString(dir.filePath("imported").toStdString());
       if (c.recent) w.session().gui.recentFiles.Add(p);
-      w.session().appInfo.options.openRecentAtStart = true;
-      w.session().appInfo.options.dontOpenRecent = c.dontOpen;
+      o.openRecentAtStart = true;
+      o.dontOpenRecent = c.dontOpen;
       const CommandLineAction got = w.ActOnCommandLine();
       QVERIFY2(got == c.expected, qPrintable(QString("%1: got %2").arg(c.name, Describe(got))));
       QVERIFY2((w.session().Project() != nullptr) == c.hasProject, c.name);

@@ -1,47 +1,34 @@
-// AppSession: everything the main window holds of the program besides its
-// widgets: the application object and its settings, the GUI state with the
-// split-pane manager, the current project, runs of the crawl over the
-// download queue, and the start-up, command line and shutdown around them.
-// No toolkit: the window plugs in through SessionUi and the start-up hooks.
+// AppSession: the window's side of the program without a toolkit: the
+// project session, the application object at the root of command paths, the
+// GUI state with the split-pane manager, menu bar and key bindings, the
+// framework's start-up around the session's, and the command line.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/site_crawl.h"
-#include "research/crawl_control.h"
-#include "research/project_doc.h"
-#include "site/project_io.h"
-#include "site/project_zip.h"
-#include "site/site_context.h"
-#include "site/site_events.h"
-#include "storage/app_info.h"
+#include "app/session/project_session.h"
 #include "ui/accelerator_table.h"
 #include "ui/gui_description.h"
 #include "ui/gui_state.h"
 #include "ui/menu_element.h"
 #include "ui/pane_manager.h"
-#include "web/download_queue.h"
 
-// What the session asks of the window: the document questions, the import
-// dialog, and the steps of the start-up that need windows.
-class SessionUi : public DocumentUi, public ZipImportUi {
+// What the session asks of the window besides the project session's host
+// calls: the import dialog and the start-up steps that need windows.
+class SessionUi : public SessionHost, public ZipImportUi {
  public:
   void ShowMessage(int32_t entry, const DString& text) override = 0;
   // The "InfoFile not found" box.
   virtual void InfoFileMissing(const char* text) = 0;
   // Creates the pane windows and builds the default pane tree in panes.
   virtual void CreateWindows(SplitPaneManager& panes) = 0;
+  // The message table is read: captions and headings.
+  virtual void TextsLoaded() {}
   // Window placement: the saved one when the GUI state was read.
   virtual void RestorePlacement(bool saved) = 0;
-  // Called on a worker thread whenever the download queue has work: the
-  // window schedules Pump() on its own thread.
-  virtual void Wake() = 0;
-  // A run has ended (the queue ran empty).
-  virtual void RunEnded() {}
   // Shows an address in the browser pane (the start page).
   virtual void ShowAddress(const DString& /*address*/) {}
 };
@@ -52,13 +39,16 @@ class DApplication : public DObject {
   int32_t classId() const override { return 121; }
   void exchange(DExchange& ex) override;
 
-  DAppInfo* info = nullptr;
-  C_ProjectDoc* project = nullptr;
+  // The current project is asked for on every walk: it changes (and goes)
+  // inside the session's own calls.
+  ProjectSession* session = nullptr;
 };
 
 class AppGuiState : public GuiState {
  public:
   void BuildImages() override {}
+  // The pane tree is built before the settings are read (reading fills its
+  // nodes); nothing is left to do here.
   void ApplyGuiDefaults() override {}
   void BuildKeyBindings() override;
   void BuildMenuBar(MenuPopup& bar) override;
@@ -76,8 +66,6 @@ enum class CommandLineAction {
   kImportFailed,  // the application closes
 };
 
-class EventRelay;
-
 class AppSession {
  public:
   explicit AppSession(SessionUi& ui);
@@ -85,47 +73,27 @@ class AppSession {
   AppSession(const AppSession&) = delete;
   AppSession& operator=(const AppSession&) = delete;
 
-  // The start-up sequence; the hooks of ui create the windows. True when the
-  // info file was read.
+  // The start-up sequence; true when the info file was read.
   bool Startup(std::vector<std::string> args);
   // After the window is shown: acts on the command line.
   CommandLineAction ActOnCommandLine();
   bool ExitRequested() const { return exitRequested_; }
-
   // The end: runs stopped (their nodes marked for a continue run), a
   // modified project saved without asking, both settings files written.
   void Shutdown();
 
-  // Project operations.
+  ProjectSession& project() { return *session_; }
+  C_ProjectDoc* Project() const { return session_->Project(); }
   bool OpenProject(std::string_view path);
   // A new project saved at path (a ".orx" file; its folder is made).
   bool CreateProject(std::string_view path);
-  bool SaveProject();
-  C_ProjectDoc* Project() const { return documents_.Current(); }
-  // Routes the project's node events to the views.
-  void SetProjectListener(DProjectEvents* listener);
-
-  // Runs: a research for url is added to the project (unless it has one)
-  // and run with options.
+  // A research for url (unless the project has one) run with options.
   bool StartRun(std::string_view url, const CrawlRunOptions& options);
-  // Ticks the queue on the calling (interface) thread for at most budgetMs;
-  // true while the run goes on. Called from the window's event loop after
-  // Wake().
-  bool Pump(int budgetMs = 8);
-  bool Running() const { return running_; }
-  // Stops every job (nodes marked for a continue run); with wait, ticks the
-  // queue until it has drained.
-  void StopRuns(bool wait);
-  // The progress figures; null without a run so far.
-  CrawlProgress* Progress() const { return crawl_ ? &crawl_->progress : nullptr; }
-  // Ticks the progress (rate ring, elapsed times): the 500 ms display timer.
-  void TickProgress();
-
+  bool Running() const { return session_->RunActive(); }
   // The node of the page an address shows, or null.
   DProjectNode* NodeForAddress(std::string_view address) const;
 
   DApplication app;
-  DAppInfo appInfo;
   AppGuiState gui;
   GuiDescription description;
   SplitPaneManager panes;
@@ -133,18 +101,8 @@ class AppSession {
   AcceleratorTable keys;
 
  private:
-  void ForgetCrawl();
-  void EnsureCrawl();
-
   SessionUi& ui_;
+  std::unique_ptr<ProjectSession> session_;
   std::vector<std::string> args_;
   bool exitRequested_ = false;
-  ProjectDocuments documents_;
-  std::unique_ptr<EventRelay> relay_;
-  SiteProjectEvents events_;
-  DownloadQueue queue_;
-  std::unique_ptr<SiteContext> site_;
-  std::unique_ptr<SiteCrawl> writer_;
-  std::unique_ptr<DCrawl> crawl_;
-  bool running_ = false;
 };
