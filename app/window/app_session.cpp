@@ -77,6 +77,10 @@ bool AppSession::Startup(std::vector<std::string> args) {
   steps.restorePlacement = [this](bool saved) { ui_.RestorePlacement(saved); };
   const DString path = GuiDescription::PathFor(session_->ProgramFolder().view(), "");
   const GuiStartupResult r = RunGuiStartup(gui, description, path.view(), menuBar, steps);
+  // A GUI state written by a program without a window (orvalis-cli shares
+  // the settings files) holds no tool bars: the window takes the default
+  // ones then.
+  if (gui.barLayout.bars.IsEmpty()) gui.ApplyDefaultBarLayout(description);
   ui_.SetWindowTitle(DString("Orvalis"));
   return r.infoFileRead;
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMenu>
@@ -200,9 +201,9 @@ void MainWindow::DocumentChanged(C_ProjectDoc* current) {
     return;
   }
   C_ProjectDoc& doc = *current;
-  // Researches start expanded one level.
-  for (int r = 0; r < model_->rowCount(); ++r) tree_->expand(model_->index(r, 0));
-  QString folder = Text(doc.ProjectFolder()).replace('\\', '/');
+  // Researches start expanded down to the pages below their start page.
+  for (int r = 0; r < model_->rowCount(); ++r) tree_->expandRecursively(model_->index(r, 0), 1);
+  const QString folder = QDir::cleanPath(Text(doc.ProjectFolder()).replace('\\', '/'));
   const QString overview = folder + "/" + Text(doc.ShortName()) + ".htm";
   if (!folder.isEmpty() && QFileInfo::exists(overview)) browser_->Navigate(QUrl::fromLocalFile(overview).toString());
   actions_->UpdateAll();
