@@ -20,6 +20,7 @@
 #include "ui/focus_manager.h"
 #include "ui/menu_app_additions.h"
 #include "ui/pane_default_tree.h"
+#include "ui/qt/tabbed_window.h"
 
 bool MainWindow::quietDialogs = false;
 
@@ -136,16 +137,19 @@ void MainWindow::CreateWindows(SplitPaneManager& manager) {
   connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, forget);
 
   downloads_ = new DownloadList;
-  auto* messages = new QPlainTextEdit;
-  messages->setReadOnly(true);
-  messages->setObjectName("messages");
+  messages_view_ = new QPlainTextEdit;
+  messages_view_->setReadOnly(true);
+  messages_view_->setObjectName("messages");
+  auto* bottom = new TabbedWindow;
+  bottom->AddWindow(downloads_, tr("Downloads"));
+  bottom->AddWindow(messages_view_, tr("Meldungen"));
 
   DefaultPaneWindows w;
   w.mainContainerId = kPaneMain;
   w.browser = panes_->AddWindow(kPaneBrowser, browser_);
   w.projectViews = {panes_->AddWindow(kPaneTree, tree_), panes_->AddWindow(kPaneView2, new QWidget),
                     panes_->AddWindow(kPaneView3, new QWidget)};
-  w.bottomViews = {panes_->AddWindow(kPaneDownloads, downloads_), panes_->AddWindow(kPaneMessages, messages)};
+  w.bottomViews = {panes_->AddWindow(kPaneDownloads, bottom), panes_->AddWindow(kPaneMessages, new QWidget)};
   // The views that later parts of the program fill start hidden.
   w.hiddenPaneIds = {kPaneView2, kPaneView3, kPaneMessages};
   // Laid out at the default window size: the layout at a size too small for
@@ -305,6 +309,7 @@ bool MainWindow::AskYesNo(int32_t message) {
 
 void MainWindow::ShowMessage(int32_t, const DString& text) {
   messages_ << Text(text);
+  if (messages_view_) messages_view_->appendPlainText(Text(text));
   if (quietDialogs) {
     std::fprintf(stderr, "Orvalis: %s\n", text.c_str());
     return;

@@ -129,6 +129,7 @@ class MainWindow : public QMainWindow, public SessionUi {
   QTreeView* tree_ = nullptr;
   ResearchTreeModel* model_ = nullptr;
   DownloadList* downloads_ = nullptr;
+  class QPlainTextEdit* messages_view_ = nullptr;
   QLabel* statusLine_ = nullptr;
   QLabel* rate_ = nullptr;
   QLabel* spinner_ = nullptr;

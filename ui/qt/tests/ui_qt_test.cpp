@@ -25,6 +25,7 @@
 #include "ui/qt/command_actions.h"
 #include "ui/qt/file_url_guard.h"
 #include "ui/qt/pane_widget.h"
+#include "ui/qt/tabbed_window.h"
 #include "ui/tool_bar_defaults.h"
 
 namespace {
@@ -272,6 +273,33 @@ class UiQtTest : public QObject {
     QTest::keyClick(&edit, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);  // two modifiers
     qApp->removeEventFilter(&filter);
     QCOMPARE(app_.calls, std::vector<int32_t>{3001});
+  }
+
+  void tabbedWindowSwitchesWithCtrlPageKeys() {
+    TabbedWindow tabbed;
+    auto* first = new QLineEdit;
+    auto* second = new QLineEdit;
+    auto* third = new QLineEdit;
+    tabbed.AddWindow(first, "Eins");
+    tabbed.AddWindow(second, QString());
+    tabbed.AddWindow(third, "Drei");
+    QCOMPARE(QString::fromStdString(tabbed.tabs().Caption(1)), QString("unknown"));
+    tabbed.show();
+    QCOMPARE(tabbed.Current(), first);
+    struct Step {
+      Qt::Key key;
+      QWidget* shown;
+    };
+    const Step steps[] = {{Qt::Key_PageDown, second}, {Qt::Key_PageDown, third}, {Qt::Key_PageDown, first},
+                          {Qt::Key_PageUp, third}};
+    for (const Step& s : steps) {
+      QTest::keyClick(tabbed.Current(), s.key, Qt::ControlModifier);
+      QVERIFY2(tabbed.Current() == s.shown, qPrintable(QString("key %1").arg(int(s.key))));
+    }
+    // A click on a tab selects it.
+    auto* strip = tabbed.findChild<VerticalTabStrip*>();
+    QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, QPoint(20, strip->TabTop(1) + 5));
+    QCOMPARE(tabbed.Current(), second);
   }
 
   void typedAddressKeepsItsCapitals() {
