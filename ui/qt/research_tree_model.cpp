@@ -174,7 +174,7 @@ QStringList ResearchTreeModel::StateTexts(DProjectNode& node) const {
   if (link->Has(kNodeNew)) out << tr("neu");
   if (link->Has(kNodeVisited)) out << tr("besucht");
   const DPage* page = doc_->pages.Page(link->page);
-  if (page && (page->flags & kPageChanged)) out << tr("geändert");
+  if (page && (page->flags & kPageChanged) && !link->Has(kNodeNew)) out << tr("geändert");
   if (link->Has(kNodeOtherServer)) out << tr("anderer Server");
   if (link->Has(kNodeQueued)) out << tr("in der Warteschlange");
   switch (PageState(FailedState(*link))) {
@@ -214,7 +214,8 @@ QVariant ResearchTreeModel::data(const QModelIndex& index, int role) const {
       if (s == PageState::Missing) return QColor(190, 30, 30);
       if (s == PageState::Filtered || s == PageState::Available || link->Has(kNodeQueued)) return QColor(120, 120, 120);
       const DPage* page = doc_->pages.Page(link->page);
-      if (page && (page->flags & kPageChanged)) return QColor(170, 90, 0);
+      // Changed since the user last opened it (a new node is all news).
+      if (page && (page->flags & kPageChanged) && !link->Has(kNodeNew)) return QColor(170, 90, 0);
       if (link->Has(kNodeVisited)) return QColor(100, 40, 140);
       return {};
     }
