@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 class C_ProjectDoc;
@@ -17,6 +18,7 @@ struct CrawlJobFacts {
   bool writePlaceholders = true;
   int32_t status = 0;  // the transfer's status
   bool stopped = false;
+  std::string contentType;  // the Content-Type the server sent, empty for none
 };
 
 class CrawlSite {
@@ -38,6 +40,9 @@ class CrawlSite {
   // The default analyses pages of category 0 and 1 without writing.
   virtual void StoreFetchedPage(C_ProjectDoc& doc, int32_t page, std::string_view bytes, const DLinkNode* node,
                                 const CrawlJobFacts& job);
-  // A complete embedded file, written unchanged.
-  virtual void StoreEmbeddedFile(int32_t /*page*/, std::string_view /*bytes*/) {}
+  // A complete embedded file, written unchanged; one whose content is HTML
+  // (by its Content-Type or its first bytes) is stored like a page. The
+  // default analyses such a file without writing.
+  virtual void StoreEmbeddedFile(C_ProjectDoc& doc, int32_t page, std::string_view bytes, const DLinkNode* node,
+                                 const CrawlJobFacts& job);
 };

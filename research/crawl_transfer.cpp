@@ -2,6 +2,14 @@
 
 #include <zlib.h>
 
+#include "platform/http/http_headers.h"
+
+std::string HttpCrawlTransfer::ContentType() const {
+  std::string value;
+  if (t_.Kind != UrlKind::Http || !FindHeaderValue(t_.RawHeaders.view(), "Content-Type", value)) value.clear();
+  return value;
+}
+
 int32_t ContentChecksum(std::string_view bytes) {
   uLong crc = crc32(0L, Z_NULL, 0);
   const auto* data = reinterpret_cast<const Bytef*>(bytes.data());

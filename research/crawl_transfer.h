@@ -44,6 +44,8 @@ class CrawlTransfer {
   // Announced length (-1 none); after a complete read, the bytes received.
   virtual int64_t ContentLength() const = 0;
   virtual int64_t LastModified() const = 0;
+  // The Content-Type of the answer, empty when there is none.
+  virtual std::string ContentType() const { return std::string(); }
 };
 
 class HttpCrawlTransfer : public CrawlTransfer {
@@ -67,6 +69,7 @@ class HttpCrawlTransfer : public CrawlTransfer {
   const std::string& Data() const override { return t_.Data; }
   int64_t ContentLength() const override { return t_.ContentLength; }
   int64_t LastModified() const override { return t_.LastModified; }
+  std::string ContentType() const override;
 
  private:
   HttpTransfer t_;

@@ -38,7 +38,8 @@ DResearchBase* DDownloadJob::Research() const {
 }
 
 CrawlJobFacts DDownloadJob::Facts() const {
-  return CrawlJobFacts{storePages_, writePlaceholders_, int32_t(transfer_->Status()), stopped_};
+  return CrawlJobFacts{storePages_, writePlaceholders_, int32_t(transfer_->Status()), stopped_,
+                       transfer_->ContentType()};
 }
 
 bool DDownloadJob::Cancelled() const { return Runner && Runner->Cancelled.load(); }
@@ -388,13 +389,20 @@ void DDownloadJob::FrameCompletion() {
 
 void DDownloadJob::EmbeddedCompletion() {
   if (transfer_->Status() != TransferStatus::Complete) return;
-  crawl_.site.StoreEmbeddedFile(currentPage_, transfer_->Data());
+  C_ProjectDoc& doc = crawl_.doc;
+  DProjectNode* banner = doc.NodeById(bannerNodeId_);
+  const DLinkNode* bannerNode = banner ? banner->AsLink() : nullptr;
+  const CrawlJobFacts facts = Facts();
+  crawl_.site.StoreEmbeddedFile(doc, currentPage_, transfer_->Data(), bannerNode, facts);
+  // An HTML file is a page however it was reached: its links are followed
+  // afterwards like those of a frame.
+  if (const DPage* p = doc.pages.Page(currentPage_)) analysedHtml_ = p->content != nullptr;
   if (startPage_ != currentPage_) {
-    if (DPage* s = crawl_.doc.pages.Page(startPage_)) {
+    if (DPage* s = doc.pages.Page(startPage_)) {
       s->flags |= kPageFetched;
       s->flags &= ~uint32_t(kPageRunning);
     }
-    crawl_.site.StoreEmbeddedFile(startPage_, transfer_->Data());
+    crawl_.site.StoreEmbeddedFile(doc, startPage_, transfer_->Data(), bannerNode, facts);
   }
 }
 
@@ -402,7 +410,16 @@ void DDownloadJob::EmbeddedCompletion() {
 
 void DDownloadJob::StepAfter() {
   C_ProjectDoc& doc = crawl_.doc;
-  if (kind_ == JobKind::Embedded) return;
+  if (kind_ == JobKind::Embedded) {
+    // Only an HTML file that this job fetched: an embedded file reached
+    // again in the same run is not followed again (no loop of two files
+    // that embed each other).
+    DProjectNode* n = nodeId_ < 0 ? nullptr : doc.NodeById(nodeId_);
+    DCrawlNode* cn = n ? n->AsCrawl() : nullptr;
+    const DPage* f = doc.pages.Page(currentPage_);
+    if (analysedHtml_ && cn && !stopSubtree_ && f && f->content) crawl_.FollowLinks(*cn, f->content->links, startNow_);
+    return;
+  }
   DLinkNode* node = Node();
   if (kind_ == JobKind::Page) {
     if (transfer_->Status() == TransferStatus::TooLarge && node)

@@ -121,4 +121,5 @@ class DDownloadJob : public QueuedJob {
   bool transferOpened_ = false;
   int32_t redirects_ = 0;
   int32_t bannerNodeId_ = -1;  // the node whose banner a stored copy carries
+  bool analysedHtml_ = false;  // an embedded file of this job was stored as a page
 };

@@ -22,9 +22,24 @@ void DCrawl::FollowLinks(DCrawlNode& node, const DPtrArray<DLinkEntry>& links, b
   list.reserve(links.Size());
   for (const auto& e : links) list.push_back({e->page, e->Type(), e->text});
 
+  // Only a page that came from a local file may lead to local files (the
+  // analyser enters no others; a project written before may hold some).
   Url u;
+  bool localSource = true;
+  if (const DLinkNode* self = node.AsLink())
+    if (const DPage* own = doc.pages.Page(doc.FinalPage(self->page))) {
+      u.Parse(own->url.view());
+      localSource = u.Kind == UrlKind::File;
+    }
+
   for (const Link& e : list) {
     if (doc.NodeById(nodeId) != &node) return;  // the node went away
+    if (!localSource && e.page >= 0) {
+      const DPage* target = doc.pages.Page(e.page);
+      if (!target) continue;
+      u.Parse(target->url.view());
+      if (u.Kind == UrlKind::File) continue;
+    }
     switch (e.type) {
       case LinkType::Hyperlink: {
         if (startNow || e.page < 0 || !node.MayFollowLinks() || doc.NodeFor(*r, e.page) ||

@@ -8,6 +8,8 @@
 #include "research/project_doc.h"
 #include "research/project_node.h"
 #include "research/relative_path.h"
+#include "web/attribute_text.h"
+#include "web/text_encoding.h"
 
 namespace {
 
@@ -28,52 +30,94 @@ const Signature kSignatures[] = {
     {"PK\x03\x04\x14", 5},
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 void SkipBlanks(std::string_view s, size_t& i) {
   while (i < s.size() && IsBlank(s[i])) ++i;
 }
 
-bool Expect(std::string_view s, size_t& i, std::string_view word) {
-  if (s.substr(i, word.size()) != word) return false;
-  i += word.size();
-  return true;
+bool IsLetter(std::string_view s, size_t i, char lower) {
+  return i < s.size() && (s[i] == lower || s[i] == lower - 'a' + 'A');
 }
 
-// Reads the seconds and the address of a refresh: "%d ; URL = %s" or, when
-// that does not match, "%d URL = %s" (blanks optional around the marks, the
-// letters of URL as written). The address is the run up to the next blank.
+// Reads the seconds and the address of a refresh as browsers do: digits (and
+// dots, ignored), then ";", "," or a blank, then optionally "url" in any
+// case and "=" (blanks around each), then the address, optionally in quotes
+// (it ends at the closing quote). False when there are no seconds or no
+// address.
 bool ParseRefresh(std::string_view s, long& seconds, std::string_view& url) {
   size_t i = 0;
   SkipBlanks(s, i);
-  size_t start = i;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  size_t digits = i;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
-  if (i == digits) return false;
+  const size_t digits = i;
   seconds = 0;
-  bool negative = s[start] == '-';
-  for (size_t k = digits; k < i; ++k) {
-    seconds = seconds * 10 + (s[k] - '0');
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+    seconds = seconds * 10 + (s[i] - '0');
     if (seconds > 2147483647L) seconds = 2147483647L;
+    ++i;
   }
-  if (negative) seconds = -seconds;
-  const size_t afterNumber = i;
-  for (int form = 0; form < 2; ++form) {
-    i = afterNumber;
-    SkipBlanks(s, i);
-    if (form == 0 && !Expect(s, i, ";")) continue;
-    SkipBlanks(s, i);
-    if (!Expect(s, i, "URL")) continue;
-    SkipBlanks(s, i);
-    if (!Expect(s, i, "=")) continue;
-    SkipBlanks(s, i);
-    size_t from = i;
-    while (i < s.size() && !IsBlank(s[i])) ++i;
-    if (i == from) continue;
-    url = s.substr(from, i - from);
-    return true;
+  if (i == digits && (i >= s.size() || s[i] != '.')) return false;
+  while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == '.')) ++i;
+  if (i >= s.size()) return false;
+  if (s[i] != ';' && s[i] != ',' && !IsBlank(s[i])) return false;
+  SkipBlanks(s, i);
+  if (i < s.size() && (s[i] == ';' || s[i] == ',')) ++i;
+  SkipBlanks(s, i);
+  if (i >= s.size()) return false;
+  const size_t urlStart = i;
+  bool skipQuotes = false;
+  if (IsLetter(s, i, 'u')) {
+    if (IsLetter(s, i + 1, 'r') && IsLetter(s, i + 2, 'l')) {
+      size_t k = i + 3;
+      SkipBlanks(s, k);
+      if (k < s.size() && s[k] == '=') {
+        ++k;
+        SkipBlanks(s, k);
+        i = k;
+        skipQuotes = true;
+      }
+    }
+  } else {
+    skipQuotes = true;
   }
+  std::string_view rest = s.substr(urlStart);
+  if (skipQuotes) {
+    rest = s.substr(i);
+    if (!rest.empty() && (rest[0] == '\'' || rest[0] == '"')) {
+      const char quote = rest[0];
+      rest.remove_prefix(1);
+      rest = rest.substr(0, rest.find(quote));
+    }
+  }
+  url = rest;
+  return !url.empty();
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view head) {
+  if (s.size() < head.size()) return false;
+  for (size_t i = 0; i < head.size(); ++i)
+    if (AsciiLower(s[i]) != head[i]) return false;
+  return true;
+}
+
+// The space-separated words of a rel value, lower case.
+std::vector<std::string> RelWords(std::string_view rel) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < rel.size()) {
+    SkipBlanks(rel, i);
+    const size_t from = i;
+    while (i < rel.size() && !IsBlank(rel[i])) ++i;
+    if (i == from) break;
+    std::string w(rel.substr(from, i - from));
+    for (char& c : w) c = AsciiLower(c);
+    words.push_back(std::move(w));
+  }
+  return words;
+}
+
+bool IsOneOf(const std::string& word, std::initializer_list<const char*> list) {
+  for (const char* l : list)
+    if (word == l) return true;
   return false;
 }
 
@@ -123,7 +167,13 @@ bool PageAnalyser::AnalysePage(int32_t page, std::string_view content, DString* 
   ResetLink(objectData_);
   ResetLink(objectCodebase_);
   objectCodebaseText_.Clear();
+  linkHref_ = nullptr;
   map_ = nullptr;
+  metaCharset_.clear();
+  bom_ = content.substr(0, 3) == "\xEF\xBB\xBF";
+  reading_.Clear();
+  title_.Clear();
+  hasTitle_ = false;
   ++linkedStamp_;
   if (linkedStamp_ == 0) {
     linked_.assign(linked_.size(), 0);
@@ -132,6 +182,8 @@ bool PageAnalyser::AnalysePage(int32_t page, std::string_view content, DString* 
 
   base_.Parse(p->url.view());
   base_.BuildFull();
+  pageLocal_ = base_.Kind == UrlKind::File;
+  baseRefused_ = false;
   onlineByKey_.clear();
   asked_.clear();
 
@@ -147,12 +199,14 @@ bool PageAnalyser::AnalysePage(int32_t page, std::string_view content, DString* 
     }
   }
 
+  if (hasTitle_) content_->title = TitleAsUtf8();
   if (content_->title.IsEmpty()) content_->title = DString("No Title");
   if (content_->frameSet) {
     for (size_t i = content_->links.Size(); i-- > 0;)
       if (content_->links[i]->Type() == LinkType::Hyperlink) content_->links.Remove(i);
   }
-  const bool html = LooksLikeHtml;
+  // HTML by its tags, or by what the server or its first bytes say.
+  const bool html = LooksLikeHtml || IsHtmlDocument(contentType_, content);
   if (!html) p->content.reset();
   content_ = nullptr;
   out_ = nullptr;
@@ -304,12 +358,31 @@ bool PageAnalyser::StaysOnline(const Url& link) {
   return online;
 }
 
+void PageAnalyser::SetContentType(std::string_view contentType) {
+  contentType_.assign(contentType);
+  httpCharset_ = CharsetOfContentType(contentType);
+}
+
+bool PageAnalyser::Refused(const Url& link, std::string_view text) const {
+  if (pageLocal_) return false;
+  return link.Kind == UrlKind::File || link.ResolvedKind == UrlKind::File || StartsWithNoCase(text, "file:") ||
+         (baseRefused_ && link.Kind == UrlKind::Relative);
+}
+
+AnalysedLink PageAnalyser::RewriteAttribute(AttributeRecord& rec, LinkType type) {
+  DString address = AddressOfAttribute(rec.Value.view(), Entities());
+  AnalysedLink r = RewriteLink(address, type);
+  if (r.rewritten) rec.Value = EncodeAttributeValue(address.view(), QuoteOfBetween(rec.Between.view()));
+  return r;
+}
+
 AnalysedLink PageAnalyser::RewriteLink(DString& text, LinkType type) {
   AnalysedLink r;
   r.set = true;
   r.type = type;
   link_.Resolve(text.view(), base_);
   r.kind = link_.Kind;
+  if (Refused(link_, text.view())) return r;
   if (link_.Kind == UrlKind::Mailto) {
     r.page = doc_.pages.FindOrAdd(link_, int32_t(FileCategory::Mail));
     r.type = LinkType::Mail;
@@ -324,6 +397,7 @@ AnalysedLink PageAnalyser::RewriteLink(DString& text, LinkType type) {
       DString absolute = link_.Full;
       absolute.Append(link_.Anchor.view());
       text = std::move(absolute);
+      r.rewritten = true;
     }
     return r;
   }
@@ -336,6 +410,7 @@ AnalysedLink PageAnalyser::RewriteLink(DString& text, LinkType type) {
   DString local = RelativePath(OwnLocalPath().view(), doc_.pages.Page(target)->localPath.view());
   local.Append(link_.Anchor.view());
   text = std::move(local);
+  r.rewritten = true;
   return r;
 }
 
@@ -358,32 +433,146 @@ DString PageAnalyser::LocalDirectoryOf(std::string_view absolute) {
   return path;
 }
 
-void PageAnalyser::SetBase(std::string_view href) {
+void PageAnalyser::SetBase(AttributeRecord& rec) {
   // A relative base is taken against the address the page already has.
-  link_.Resolve(href, base_);
+  const DString href = AddressOfAttribute(rec.Value.view(), Entities());
+  link_.Resolve(href.view(), base_);
+  if (Refused(link_, href.view())) {
+    // The later relative links name local files and stay as written; so
+    // does the tag.
+    baseRefused_ = true;
+    return;
+  }
+  baseRefused_ = false;
+  rec.Valid = false;
   if (link_.ResolvedKind != UrlKind::Http && link_.ResolvedKind != UrlKind::File) return;
   DString full = link_.Full;
   base_.Parse(full.view());
   base_.BuildFull();
 }
 
+DString PageAnalyser::Decoded(int32_t id) const { return DecodeAttributeValue(AttributeValue(id).view(), Entities()); }
+
+AttributeRecord* PageAnalyser::NamedAttribute(std::string_view name) {
+  TagRecord& tag = Tag();
+  for (size_t i = 0; i < tag.AttributeCount(); ++i) {
+    AttributeRecord& a = tag.Attribute(i);
+    if (a.Name.EqualsNoCase(name)) return &a;
+  }
+  return nullptr;
+}
+
+void PageAnalyser::OnText(int32_t kind, std::string_view text) {
+  HtmlEventParser::OnText(kind, text);
+  if (ActiveCollector() != kCollectTitle) return;
+  // Folded as the title collector folds; the page's bytes are converted
+  // when the encoding is known, decoded references are UTF-8 already.
+  if (kind == kClassBlank || kind == kClassNewline) {
+    if (!reading_.bytes.empty()) reading_.pendingBlank = true;
+    return;
+  }
+  if (text.empty()) return;
+  if (reading_.pendingBlank) reading_.bytes.push_back(' ');
+  reading_.pendingBlank = false;
+  if (DeliveringReference()) reading_.decoded.emplace_back(reading_.bytes.size(), text.size());
+  reading_.bytes.append(text);
+}
+
+DString PageAnalyser::TitleAsUtf8() const {
+  std::string charset = bom_ ? std::string("utf-8") : !httpCharset_.empty() ? httpCharset_ : metaCharset_;
+  // The encoding is decided once, over the page's own bytes of the title.
+  std::string own;
+  size_t at = 0;
+  for (const auto& [from, size] : title_.decoded) {
+    own.append(title_.bytes, at, from - at);
+    at = from + size;
+  }
+  own.append(title_.bytes, at, std::string::npos);
+  const std::string encoding = EncodingFor(charset, own);
+  std::string out;
+  at = 0;
+  for (const auto& [from, size] : title_.decoded) {
+    out.append(ToUtf8(std::string_view(title_.bytes).substr(at, from - at), encoding));
+    out.append(title_.bytes, from, size);
+    at = from + size;
+  }
+  out.append(ToUtf8(std::string_view(title_.bytes).substr(at), encoding));
+  return DString(std::move(out));
+}
+
+void PageAnalyser::MetaCharset() {
+  if (!metaCharset_.empty()) return;
+  if (AttributeRecord* charset = NamedAttribute("charset")) {
+    const DString value = AddressOfAttribute(charset->Value.view(), Entities());
+    metaCharset_ = value.Lower().str();
+    return;
+  }
+  if (!HasAttribute(kAttrHttpEquiv)) return;
+  DString equiv = AddressOfAttribute(AttributeValue(kAttrHttpEquiv).view(), Entities()).Lower();
+  if (equiv == "content-type") metaCharset_ = CharsetOfContentType(Decoded(kAttrContent).view());
+}
+
+LinkType PageAnalyser::LinkTagType(std::string_view address) {
+  bool page = false;
+  if (AttributeRecord* rel = NamedAttribute("rel")) {
+    AttributeRecord* typeAttr = NamedAttribute("type");
+    const DString type = typeAttr ? DecodeAttributeValue(typeAttr->Value.view(), Entities()) : DString();
+    for (const std::string& w : RelWords(DecodeAttributeValue(rel->Value.view(), Entities()).view())) {
+      // Style sheets, icons and resources a page loads are files of it.
+      if (IsOneOf(w, {"stylesheet", "preload", "modulepreload", "prefetch", "manifest", "dns-prefetch",
+                      "preconnect", "pingback"}) ||
+          (w.size() >= 4 && w.compare(w.size() - 4, 4, "icon") == 0))
+        return LinkType::Embedded;
+      // Pages of the same work: the next, the previous, the start page, ...
+      if (IsOneOf(w, {"next", "prev", "previous", "home", "up", "contents", "toc", "index", "start", "first",
+                      "last", "begin", "end", "chapter", "section", "subsection", "appendix", "glossary",
+                      "help"}))
+        page = true;
+      // Another form of the page, unless it is announced as another kind
+      // of file (a feed).
+      if (w == "alternate" && (type.IsEmpty() || IsHtmlMediaType(type.view()))) page = true;
+    }
+  }
+  if (page) return LinkType::Hyperlink;
+  scratch_.Resolve(address, base_);
+  if (IsDocumentKind(scratch_.Kind) &&
+      CategoryOfExtension(scratch_.Extension.view()) == int32_t(FileCategory::Html))
+    return LinkType::Hyperlink;
+  return LinkType::Embedded;
+}
+
+void PageAnalyser::LinkClosed() {
+  AttributeRecord* href = linkHref_;
+  linkHref_ = nullptr;
+  if (!href) return;
+  const DString address = AddressOfAttribute(href->Value.view(), Entities());
+  AddLink(RewriteAttribute(*href, LinkTagType(address.view())));
+}
+
 void PageAnalyser::OnEvent(int32_t event) {
   switch (event) {
     case kEvMetaClosed:
+      MetaCharset();
       Refresh();
+      break;
+    case kEvTitle:
+      reading_.Clear();
       break;
     case kEvTitleEnd:
       content_->title = TitleText.Text();
+      title_ = std::move(reading_);
+      reading_.Clear();
+      hasTitle_ = true;
       break;
     case kEvA:
       ResetLink(hyperlink_);
       break;
     case kEvAHref:
-      if (AttributeRecord* rec = CurrentAttribute()) hyperlink_ = RewriteLink(rec->Value, LinkType::Hyperlink);
+      if (AttributeRecord* rec = CurrentAttribute()) hyperlink_ = RewriteAttribute(*rec, LinkType::Hyperlink);
       Handled = true;
       break;
     case kEvAClosed:
-      if (DLinkEntry* e = AddLink(hyperlink_)) e->text = AttributeValue(kAttrTarget);
+      if (DLinkEntry* e = AddLink(hyperlink_)) e->text = Decoded(kAttrTarget);
       break;
     case kEvFrameset:
       if (!content_->frameSet) content_->frameSet = std::make_unique<DFrameSet>();
@@ -392,7 +581,7 @@ void PageAnalyser::OnEvent(int32_t event) {
       ResetLink(frameLink_);
       break;
     case kEvFrameSrc:
-      if (AttributeRecord* rec = CurrentAttribute()) frameLink_ = RewriteLink(rec->Value, LinkType::Frame);
+      if (AttributeRecord* rec = CurrentAttribute()) frameLink_ = RewriteAttribute(*rec, LinkType::Frame);
       Handled = true;
       break;
     case kEvFrameClosed:
@@ -402,7 +591,7 @@ void PageAnalyser::OnEvent(int32_t event) {
       ResetLink(iframeLink_);
       break;
     case kEvIframeSrc:
-      if (AttributeRecord* rec = CurrentAttribute()) iframeLink_ = RewriteLink(rec->Value, LinkType::InlineFrame);
+      if (AttributeRecord* rec = CurrentAttribute()) iframeLink_ = RewriteAttribute(*rec, LinkType::InlineFrame);
       Handled = true;
       break;
     case kEvIframeClosed:
@@ -411,40 +600,49 @@ void PageAnalyser::OnEvent(int32_t event) {
     case kEvBodyEnd:
       if (out_ && !bannerWritten_) WriteBanner();
       break;
+    case kEvLink:
+      linkHref_ = nullptr;
+      break;
     case kEvLinkHref:
-      if (AttributeRecord* rec = CurrentAttribute()) AddLink(RewriteLink(rec->Value, LinkType::Embedded));
+      // Whether it names a page or a file is known when the tag closes.
+      if (!linkHref_) linkHref_ = CurrentAttribute();
       Handled = true;
+      break;
+    case kEvLinkClosed:
+      LinkClosed();
       break;
     case kEvArea:
       ResetLink(areaLink_);
       break;
     case kEvAreaHref:
-      if (AttributeRecord* rec = CurrentAttribute()) areaLink_ = RewriteLink(rec->Value, LinkType::Hyperlink);
+      if (AttributeRecord* rec = CurrentAttribute()) areaLink_ = RewriteAttribute(*rec, LinkType::Hyperlink);
       Handled = true;
       break;
     case kEvAreaClosed:
       if (map_ && areaLink_.set && areaLink_.page >= 0)
-        map_->links.Add(std::make_unique<DLinkEntry>(areaLink_.page, areaLink_.type, AttributeValue(kAttrTarget).view()));
+        map_->links.Add(std::make_unique<DLinkEntry>(areaLink_.page, areaLink_.type, Decoded(kAttrTarget).view()));
       break;
     case kEvBaseHref:
-      if (AttributeRecord* rec = CurrentAttribute()) {
-        SetBase(rec->Value.view());
-        rec->Valid = false;
-      }
+      if (AttributeRecord* rec = CurrentAttribute()) SetBase(*rec);
       Handled = true;
       break;
     case kEvAppletCode:
       if (AttributeRecord* rec = CurrentAttribute()) {
-        rec->Value = rec->Value.Lower();
-        if (!rec->Value.EndsWith(".class")) rec->Value.Append(".class");
+        DString code = AddressOfAttribute(rec->Value.view(), Entities()).Lower();
+        if (!code.EndsWith(".class")) code.Append(".class");
+        rec->Value = EncodeAttributeValue(code.view(), QuoteOfBetween(rec->Between.view()));
       }
       Handled = true;
       break;
     case kEvAppletCodebase:
       if (AttributeRecord* rec = CurrentAttribute()) {
-        if (!rec->Value.EndsWith("/")) rec->Value.Append('/');
-        link_.Resolve(rec->Value.view(), base_);
-        if (link_.ResolvedKind == UrlKind::Http || link_.ResolvedKind == UrlKind::File) rec->Value = link_.Full;
+        DString codebase = AddressOfAttribute(rec->Value.view(), Entities());
+        if (!codebase.EndsWith("/")) codebase.Append('/');
+        link_.Resolve(codebase.view(), base_);
+        if (!Refused(link_, codebase.view())) {
+          if (link_.ResolvedKind == UrlKind::Http || link_.ResolvedKind == UrlKind::File) codebase = link_.Full;
+          rec->Value = EncodeAttributeValue(codebase.view(), QuoteOfBetween(rec->Between.view()));
+        }
       }
       Handled = true;
       break;
@@ -457,13 +655,13 @@ void PageAnalyser::OnEvent(int32_t event) {
       objectCodebaseText_.Clear();
       break;
     case kEvObjectData:
-      if (AttributeRecord* rec = CurrentAttribute()) objectData_ = RewriteLink(rec->Value, LinkType::Embedded);
+      if (AttributeRecord* rec = CurrentAttribute()) objectData_ = RewriteAttribute(*rec, LinkType::Embedded);
       Handled = true;
       break;
     case kEvObjectCodebase:
       if (AttributeRecord* rec = CurrentAttribute()) {
-        objectCodebaseText_ = rec->Value;
-        objectCodebase_ = RewriteLink(rec->Value, LinkType::Embedded);
+        objectCodebaseText_ = AddressOfAttribute(rec->Value.view(), Entities());
+        objectCodebase_ = RewriteAttribute(*rec, LinkType::Embedded);
       }
       Handled = true;
       break;
@@ -474,7 +672,7 @@ void PageAnalyser::OnEvent(int32_t event) {
       map_ = content_->maps.Add(std::make_unique<DImageMap>());
       break;
     case kEvMapClosed:
-      if (map_) map_->name = AttributeValue(kAttrName);
+      if (map_) map_->name = Decoded(kAttrName);
       break;
     case kEvMapEndName:
       // Areas after the end of a map belong to no map.
@@ -492,10 +690,10 @@ void PageAnalyser::OnAttribute() {
     case kAttrSrc:
     case kAttrBackground:
     case kAttrDynsrc:
-      AddLink(RewriteLink(rec->Value, LinkType::Embedded));
+      AddLink(RewriteAttribute(*rec, LinkType::Embedded));
       break;
     case kAttrUsemap: {
-      AnalysedLink l = RewriteLink(rec->Value, LinkType::MapUse);
+      AnalysedLink l = RewriteAttribute(*rec, LinkType::MapUse);
       std::string_view anchor = link_.Anchor.view();
       if (!anchor.empty()) anchor.remove_prefix(1);
       content_->links.Add(std::make_unique<DLinkEntry>(l.page, LinkType::MapUse, anchor));
@@ -509,38 +707,44 @@ void PageAnalyser::OnAttribute() {
 void PageAnalyser::FrameClosed(const AnalysedLink& link) {
   AddLink(link);
   if (link.set && link.page >= 0 && content_->frameSet && HasAttribute(kAttrSrc) && HasAttribute(kAttrName))
-    content_->frameSet->Add(link.page, AttributeValue(kAttrName).view());
+    content_->frameSet->Add(link.page, Decoded(kAttrName).view());
 }
 
 void PageAnalyser::Refresh() {
   if (!HasAttribute(kAttrHttpEquiv)) return;
-  if (AttributeValue(kAttrHttpEquiv).Lower().str().find("refresh") == std::string::npos) return;
+  if (Decoded(kAttrHttpEquiv).Lower().str().find("refresh") == std::string::npos) return;
   AttributeRecord* content = AttributeSlotRecord(kAttrContent);
   if (!content) return;
+  const DString value = DecodeAttributeValue(content->Value.view(), Entities());
   long seconds = 0;
   std::string_view url;
-  if (!ParseRefresh(content->Value.view(), seconds, url)) return;
-  DString target(url);
-  AddLink(RewriteLink(target, LinkType::Refresh));
-  DString value;
-  value.AppendNumber(seconds);
-  value.Append("; URL=");
-  value.Append(target.view());
-  content->Value = std::move(value);
+  if (!ParseRefresh(value.view(), seconds, url)) return;
+  // Decoded already: only the blanks and line ends are dropped.
+  DString target = AddressOfDecoded(url);
+  const AnalysedLink link = RewriteLink(target, LinkType::Refresh);
+  AddLink(link);
+  if (!link.rewritten) return;
+  DString written;
+  written.AppendNumber(seconds);
+  written.Append("; URL=");
+  written.Append(target.view());
+  content->Value = EncodeAttributeValue(written.view(), QuoteOfBetween(content->Between.view()));
 }
 
 void PageAnalyser::Applet() {
   if (!HasAttribute(kAttrCode)) return;
-  const DString code = AttributeValue(kAttrCode);
+  const DString code = Decoded(kAttrCode);
   AttributeRecord* codebase = AttributeSlotRecord(kAttrCodebase);
   const bool hasCodebase = codebase && !codebase->Value.IsEmpty();
-  const DString codebaseUrl = hasCodebase ? codebase->Value : DString();
+  // The codebase was made absolute when it was read (or stays as written).
+  const DString codebaseUrl = hasCodebase ? AddressOfAttribute(codebase->Value.view(), Entities()) : DString();
 
   // The class file.
   DString classText = codebaseUrl;
   classText.Append(code.view());
   link_.Resolve(classText.view(), base_);
-  if (IsDocumentKind(link_.Kind) && link_.ResolvedKind != UrlKind::None) {
+  const bool classRefused = Refused(link_, classText.view());
+  if (!classRefused && IsDocumentKind(link_.Kind) && link_.ResolvedKind != UrlKind::None) {
     AnalysedLink l;
     l.set = true;
     l.kind = link_.Kind;
@@ -551,9 +755,11 @@ void PageAnalyser::Applet() {
 
   // The codebase points at its folder in the local copy.
   DString codebaseDir;
-  if (hasCodebase) {
+  if (hasCodebase && !classRefused) {
     codebaseDir = LocalDirectoryOf(codebaseUrl.view());
-    if (!codebaseDir.IsEmpty()) codebase->Value = RelativePath(OwnLocalPath().view(), codebaseDir.view());
+    if (!codebaseDir.IsEmpty())
+      codebase->Value = EncodeAttributeValue(RelativePath(OwnLocalPath().view(), codebaseDir.view()).view(),
+                                             QuoteOfBetween(codebase->Between.view()));
   }
 
   AttributeRecord* archive = AttributeSlotRecord(kAttrArchive);
@@ -563,7 +769,9 @@ void PageAnalyser::Applet() {
     against.Parse(codebaseUrl.view());
     against.BuildFull();
   }
-  link_.Resolve(archive->Value.view(), hasCodebase ? against : base_);
+  const DString archiveText = AddressOfAttribute(archive->Value.view(), Entities());
+  link_.Resolve(archiveText.view(), hasCodebase ? against : base_);
+  if (Refused(link_, archiveText.view()) || (hasCodebase && Refused(against, codebaseUrl.view()))) return;
   if (!IsDocumentKind(link_.Kind) || link_.ResolvedKind == UrlKind::None) return;
   AnalysedLink l;
   l.set = true;
@@ -572,13 +780,14 @@ void PageAnalyser::Applet() {
   l.page = doc_.pages.FindOrAdd(link_, 0);
   if (l.page < 0) return;
   const DString& from = hasCodebase && !codebaseDir.IsEmpty() ? codebaseDir : OwnLocalPath();
-  archive->Value = RelativePath(from.view(), doc_.pages.Page(l.page)->localPath.view());
+  archive->Value = EncodeAttributeValue(RelativePath(from.view(), doc_.pages.Page(l.page)->localPath.view()).view(),
+                                        QuoteOfBetween(archive->Between.view()));
   AddLink(l);
 }
 
 void PageAnalyser::ObjectClosed() {
   AddLink(objectData_);
-  const DString& classid = AttributeValue(kAttrClassid);
+  const DString classid = Decoded(kAttrClassid);
   if (!classid.StartsWith("java:")) {
     AddLink(objectCodebase_);
     return;
@@ -591,10 +800,12 @@ void PageAnalyser::ObjectClosed() {
     classText = objectCodebaseText_;
     if (!classText.EndsWith("/")) classText.Append('/');
     link_.Resolve(classText.view(), base_);
+    if (Refused(link_, classText.view())) return;
     if (link_.ResolvedKind == UrlKind::Http || link_.ResolvedKind == UrlKind::File) codebaseUrl = link_.Full;
   }
   classText.Append(cls.view());
   link_.Resolve(classText.view(), base_);
+  if (Refused(link_, classText.view())) return;
   if (IsDocumentKind(link_.Kind) && link_.ResolvedKind != UrlKind::None) {
     AnalysedLink l;
     l.set = true;
@@ -607,6 +818,8 @@ void PageAnalyser::ObjectClosed() {
   AttributeRecord* codebase = AttributeSlotRecord(kAttrCodebase);
   if (codebase && !codebaseUrl.IsEmpty()) {
     DString dir = LocalDirectoryOf(codebaseUrl.view());
-    codebase->Value = dir.IsEmpty() ? objectCodebaseText_ : RelativePath(OwnLocalPath().view(), dir.view());
+    codebase->Value = EncodeAttributeValue(
+        dir.IsEmpty() ? objectCodebaseText_.view() : RelativePath(OwnLocalPath().view(), dir.view()).view(),
+        QuoteOfBetween(codebase->Between.view()));
   }
 }

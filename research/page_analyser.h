@@ -10,6 +10,13 @@
 //
 // Addresses the program does not follow ("data:", "tel:", "javascript:",
 // "#anchor", ...) are neither entered nor rewritten: they stay as they were.
+// So do addresses of local files ("file:", "C:\\x") in a page that did not
+// come from a local file: a web page never makes the program read the
+// user's files.
+//
+// Attribute values are read as a browser reads them (character references
+// resolved, surrounding blanks and inner line ends dropped); a rewritten
+// value is written back with "&" and the quote escaped.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +25,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "base/dstring.h"
@@ -47,7 +55,8 @@ struct AnalysedLink {
   int32_t page = -1;
   LinkType type = LinkType::None;
   UrlKind kind = UrlKind::None;
-  bool set = false;  // a link was read since the last reset
+  bool set = false;        // a link was read since the last reset
+  bool rewritten = false;  // the text was replaced
 };
 
 // True when the bytes begin with the signature of a file format that is
@@ -71,11 +80,18 @@ class PageAnalyser : public HtmlEventParser {
   // content (and then the caller stores the bytes unchanged).
   bool AnalysePage(int32_t page, std::string_view content, DString* out, const DLinkNode* node);
 
-  // Resolves text against the base address and gives the link's page (or
-  // -1). While a copy is written, the text is replaced by the link into the
-  // local copy, or by the absolute address for a hyperlink that stays
-  // online.
+  // The Content-Type the server sent with the pages analysed next (empty:
+  // none); its charset decides how the title is read.
+  void SetContentType(std::string_view contentType);
+
+  // Resolves text (an address as a browser reads it) against the base
+  // address and gives the link's page (or -1). While a copy is written, the
+  // text is replaced by the link into the local copy, or by the absolute
+  // address for a hyperlink that stays online.
   AnalysedLink RewriteLink(DString& text, LinkType type);
+  // RewriteLink for the address that a recorded attribute value names; a
+  // replaced address is written back encoded for the value's quotes.
+  AnalysedLink RewriteAttribute(AttributeRecord& rec, LinkType type);
   // Appends an entry for the link unless it has no page or the content
   // already has one for that page; returns the new entry or null.
   DLinkEntry* AddLink(const AnalysedLink& link);
@@ -86,6 +102,7 @@ class PageAnalyser : public HtmlEventParser {
  protected:
   void OnEvent(int32_t event) override;
   void OnAttribute() override;
+  void OnText(int32_t kind, std::string_view text) override;
 
  private:
   void CopyLoop();
@@ -99,7 +116,20 @@ class PageAnalyser : public HtmlEventParser {
   void Applet();
   void ObjectClosed();
   void FrameClosed(const AnalysedLink& link);
-  void SetBase(std::string_view href);
+  // A link tag: a hyperlink when it names a page, else an embedded file.
+  void LinkClosed();
+  LinkType LinkTagType(std::string_view address);
+  // The charset of a meta tag, taken when none is known yet.
+  void MetaCharset();
+  // The title as UTF-8, read in the page's encoding.
+  DString TitleAsUtf8() const;
+  // A local file named by a page that did not come from one.
+  bool Refused(const Url& link, std::string_view text) const;
+  // The decoded value of attribute id of the current tag.
+  DString Decoded(int32_t id) const;
+  // The record of the attribute named name (any case) of the current tag.
+  AttributeRecord* NamedAttribute(std::string_view name);
+  void SetBase(AttributeRecord& rec);
   // A hyperlink stays online: link mode 0 and no research owns its server.
   bool StaysOnline(const Url& link);
   // Local directory (relative to the project folder, "\" separators, with
@@ -131,7 +161,31 @@ class PageAnalyser : public HtmlEventParser {
   AnalysedLink areaLink_;
   AnalysedLink objectData_;
   AnalysedLink objectCodebase_;
-  DString objectCodebaseText_;  // the codebase of the object as written in the page
+  DString objectCodebaseText_;  // the address the codebase of the object names
+  AttributeRecord* linkHref_ = nullptr;  // the href of the link tag being read
+  bool pageLocal_ = false;  // the page came from a local file
+  bool baseRefused_ = false;  // a base tag named a local file: relative links do too
+
+  // Encoding: the server's charset, else the first meta tag's.
+  std::string contentType_;
+  std::string httpCharset_;
+  std::string metaCharset_;
+  bool bom_ = false;  // the page begins with a UTF-8 byte order mark
+  // The title as read: page bytes with the decoded references (UTF-8) at
+  // the ranges listed; blanks folded as the title collector folds them.
+  struct RawTitle {
+    std::string bytes;
+    std::vector<std::pair<size_t, size_t>> decoded;  // offset, length
+    bool pendingBlank = false;
+    void Clear() {
+      bytes.clear();
+      decoded.clear();
+      pendingBlank = false;
+    }
+  };
+  RawTitle reading_;
+  RawTitle title_;
+  bool hasTitle_ = false;
   DImageMap* map_ = nullptr;
 
   Url base_;

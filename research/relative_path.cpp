@@ -9,6 +9,6 @@ DString RelativePath(std::string_view from, std::string_view to) {
   DString out;
   for (size_t i = k; i < from.size(); ++i)
     if (IsPathSeparator(from[i])) out.AppendBulk("../");
-  out.AppendBulk(to.substr(k));
+  for (char c : to.substr(k)) out.AppendBulk(c == '\\' ? '/' : c);
   return out;
 }

@@ -11,5 +11,9 @@
 // characters; every other byte unchanged.
 void AppendEscaped(DString& out, std::string_view text);
 
+// The line that generated pages carry right after their head tag: their
+// text (titles, names, addresses) is UTF-8.
+inline constexpr std::string_view kCharsetLine = "<meta charset=\"utf-8\">\n";
+
 // As AppendEscaped, and every space and tab as "&nbsp;".
 void AppendEscapedNbsp(DString& out, std::string_view text);

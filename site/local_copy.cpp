@@ -7,6 +7,7 @@
 #include "site/placeholder_pages.h"
 #include "site/research_banner.h"
 #include "site/site_context.h"
+#include "web/text_encoding.h"
 
 namespace {
 
@@ -43,29 +44,21 @@ bool WriteUnchanged(const SiteContext& site, int32_t page, std::string_view byte
   return true;
 }
 
-bool StoreEmbeddedFile(const SiteContext& site, int32_t page, std::string_view bytes) {
-  return WriteUnchanged(site, page, bytes);
-}
+namespace {
 
-bool StoreFetchedPage(const SiteContext& site, int32_t page, std::string_view bytes, const DLinkNode* node,
-                      const StoreSwitches& switches, const EntityResolver* entities) {
+// Stores a page that is analysed: its copy with the links rewritten.
+bool StoreAnalysed(const SiteContext& site, int32_t page, std::string_view bytes, const DLinkNode* node,
+                   const StoreSwitches& switches, const EntityResolver* entities) {
   DPage* p = site.doc.pages.Page(page);
-  if (!p) return false;
-  const bool html = IsHtmlCategory(p->category);
   if (!switches.storePages) {
-    if (html) {
-      PageAnalyser analyser(site.doc, nullptr, entities);
-      analyser.AnalysePage(page, bytes, nullptr, node);
-    }
+    PageAnalyser analyser(site.doc, nullptr, entities);
+    analyser.SetContentType(switches.contentType);
+    analyser.AnalysePage(page, bytes, nullptr, node);
     return p->content != nullptr;
   }
-  if (!html) {
-    WriteUnchanged(site, page, bytes);
-    return false;
-  }
-
   SiteAnalyserHooks hooks(site, switches.writePlaceholders);
   PageAnalyser analyser(site.doc, &hooks, entities);
+  analyser.SetContentType(switches.contentType);
   DString file = PrepareFile(site, page);
   // The copy is made again by the next fetch: replacing it atomically is
   // enough, waiting for the disk after every page would stall the crawl.
@@ -83,4 +76,29 @@ bool StoreFetchedPage(const SiteContext& site, int32_t page, std::string_view by
   }
   if (stream.Close()) GiveFileTime(file, *p);
   return p->content != nullptr;
+}
+
+}  // namespace
+
+bool StoreEmbeddedFile(const SiteContext& site, int32_t page, std::string_view bytes, const DLinkNode* node,
+                       const StoreSwitches& switches, const EntityResolver* entities) {
+  if (!site.doc.pages.Page(page)) return false;
+  if (IsHtmlDocument(switches.contentType, bytes)) {
+    StoreSwitches s = switches;
+    s.storePages = true;  // an embedded file is only fetched to be stored
+    return StoreAnalysed(site, page, bytes, node, s, entities);
+  }
+  WriteUnchanged(site, page, bytes);
+  return false;
+}
+
+bool StoreFetchedPage(const SiteContext& site, int32_t page, std::string_view bytes, const DLinkNode* node,
+                      const StoreSwitches& switches, const EntityResolver* entities) {
+  DPage* p = site.doc.pages.Page(page);
+  if (!p) return false;
+  if (IsHtmlCategory(p->category) || IsHtmlDocument(switches.contentType, bytes))
+    return StoreAnalysed(site, page, bytes, node, switches, entities);
+  if (!switches.storePages) return p->content != nullptr;
+  WriteUnchanged(site, page, bytes);
+  return false;
 }

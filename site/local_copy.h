@@ -13,10 +13,12 @@
 class DLinkNode;
 class SiteContext;
 
-// The research switches that a download job took at its creation.
+// The research switches that a download job took at its creation, and what
+// the server said of the file.
 struct StoreSwitches {
   bool storePages = true;
   bool writePlaceholders = true;
+  std::string_view contentType;  // the Content-Type of the answer, empty for none
 };
 
 // Connects the page analyser to the site writer: substitute pages for the
@@ -35,18 +37,24 @@ class SiteAnalyserHooks : public PageAnalyserHooks {
 };
 
 // A fetched page (transfer complete). When pages are stored: a page of
-// category 0 or 1 is analysed and its copy written (the bytes unchanged when
-// it is not HTML; analysed without a copy when its file cannot be written);
-// any other category is written unchanged. When pages are not stored, a page
-// of category 0 or 1 is analysed without a copy. node: the research node
-// whose banner the copy carries; entities: the names of character
-// references in titles (none decoded without it). True when the page has
-// content afterwards.
+// category 0 or 1, or any page whose content is HTML by its Content-Type or
+// its first bytes, is analysed and its copy written (the bytes unchanged
+// when it is not HTML; analysed without a copy when its file cannot be
+// written); any other file is written unchanged. When pages are not stored,
+// such a page is analysed without a copy. node: the research node whose
+// banner the copy carries; entities: the names of character references in
+// titles (none decoded without it). True when the page has content
+// afterwards.
 bool StoreFetchedPage(const SiteContext& site, int32_t page, std::string_view bytes, const DLinkNode* node,
                       const StoreSwitches& switches, const EntityResolver* entities = nullptr);
 
-// An embedded file: written unchanged, with its folders and file time.
-bool StoreEmbeddedFile(const SiteContext& site, int32_t page, std::string_view bytes);
+// An embedded file: written unchanged, with its folders and file time; one
+// whose content is HTML (by the Content-Type of switches or its first bytes)
+// is stored as StoreFetchedPage stores a page. True when the file has
+// content afterwards (it was HTML).
+bool StoreEmbeddedFile(const SiteContext& site, int32_t page, std::string_view bytes,
+                       const DLinkNode* node = nullptr, const StoreSwitches& switches = StoreSwitches{},
+                       const EntityResolver* entities = nullptr);
 
 // Writes the bytes unchanged to the page's local file, with the page's
 // modification time; the page keeps no content. True when written.

@@ -14,6 +14,14 @@ PlaceholderJob ToPlaceholderJob(const CrawlJobFacts& f) {
   return j;
 }
 
+StoreSwitches ToStoreSwitches(const CrawlJobFacts& f) {
+  StoreSwitches s;
+  s.storePages = f.storePages;
+  s.writePlaceholders = f.writePlaceholders;
+  s.contentType = f.contentType;
+  return s;
+}
+
 }  // namespace
 
 void LocalSiteWriter::PrepareRun(C_ProjectDoc& /*doc*/) { PrepareProjectFolder(site_); }
@@ -40,10 +48,10 @@ void LocalSiteWriter::WriteAvailablePage(const CrawlJobFacts& job, int32_t page,
 
 void LocalSiteWriter::StoreFetchedPage(C_ProjectDoc& /*doc*/, int32_t page, std::string_view bytes,
                                  const DLinkNode* node, const CrawlJobFacts& job) {
-  StoreSwitches s;
-  s.storePages = job.storePages;
-  s.writePlaceholders = job.writePlaceholders;
-  ::StoreFetchedPage(site_, page, bytes, node, s, entities_);
+  ::StoreFetchedPage(site_, page, bytes, node, ToStoreSwitches(job), entities_);
 }
 
-void LocalSiteWriter::StoreEmbeddedFile(int32_t page, std::string_view bytes) { ::StoreEmbeddedFile(site_, page, bytes); }
+void LocalSiteWriter::StoreEmbeddedFile(C_ProjectDoc& /*doc*/, int32_t page, std::string_view bytes,
+                                        const DLinkNode* node, const CrawlJobFacts& job) {
+  ::StoreEmbeddedFile(site_, page, bytes, node, ToStoreSwitches(job), entities_);
+}

@@ -23,7 +23,8 @@ class LocalSiteWriter : public CrawlSite {
   void WriteAvailablePage(const CrawlJobFacts& job, int32_t page, const DLinkNode* node) override;
   void StoreFetchedPage(C_ProjectDoc& doc, int32_t page, std::string_view bytes, const DLinkNode* node,
                         const CrawlJobFacts& job) override;
-  void StoreEmbeddedFile(int32_t page, std::string_view bytes) override;
+  void StoreEmbeddedFile(C_ProjectDoc& doc, int32_t page, std::string_view bytes, const DLinkNode* node,
+                         const CrawlJobFacts& job) override;
 
   // Placeholders written, by kind (for summaries).
   int32_t redirects = 0;

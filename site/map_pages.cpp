@@ -143,6 +143,7 @@ bool WriteOverviewPage(const SiteContext& site) {
   DString out;
   out.AppendBulk("<HTML>\n");
   out.AppendBulk("<HEAD filetype=\"research\">\n");
+  out.AppendBulk(kCharsetLine);
   out.AppendBulk("<LINK rel=\"stylesheet\" type=\"text/css\" href=\"res/orvalis.css\">\n");
   out.AppendBulk("<TITLE>");
   AppendEscaped(out, doc.title.view());
@@ -238,6 +239,7 @@ bool WriteResearchPage(const SiteContext& site, const DResearch& research) {
   DString out;
   out.AppendBulk("<HTML>\n");
   out.AppendBulk("<HEAD>\n");
+  out.AppendBulk(kCharsetLine);
   out.AppendBulk("<LINK rel=\"stylesheet\" type=\"text/css\" href=\"../res/orvalis.css\">\n");
   out.AppendBulk("<TITLE>");
   AppendEscaped(out, research.name.view());

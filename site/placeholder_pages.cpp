@@ -73,6 +73,7 @@ bool WritePlaceholder(const SiteContext& site, const DString& file, int32_t page
   out.AppendBulk("<head filetype=\"");
   out.AppendBulk(kind.head);
   out.AppendBulk("\">\n");
+  out.AppendBulk(kCharsetLine);
   out.AppendBulk("</head>\n");
   out.AppendBulk("<body bgcolor=\"#FFFFFF\">\n<center>\n");
   out.AppendBulk(kind.line);
@@ -106,6 +107,7 @@ bool WriteRedirectPage(const SiteContext& site, const PlaceholderJob& job, int32
   DString link = RelativePath(site.LocalFileOf(source).view(), site.LocalFileOf(target).view());
   DString out;
   out.AppendBulk("<head filetype=\"redirect\">\n");
+  out.AppendBulk(kCharsetLine);
   out.AppendBulk("<meta http-equiv=\"refresh\" content=\"0; URL=");
   AppendEscaped(out, link.view());
   out.AppendBulk("\">\n</head>\n");

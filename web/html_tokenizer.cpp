@@ -363,7 +363,9 @@ int32_t HtmlTokenizer::KindOfCode(int32_t code) const {
 void HtmlTokenizer::DeliverCode(int32_t code) {
   decoded_.clear();
   AppendUtf8(decoded_, code);
+  deliveringReference_ = true;
   OnText(KindOfCode(code), decoded_);
+  deliveringReference_ = false;
 }
 
 void HtmlTokenizer::DecodeInState0(int32_t kind, int32_t id, std::string_view text) {

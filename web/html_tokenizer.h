@@ -97,6 +97,9 @@ class HtmlTokenizer {
   int32_t State() const { return state_; }
   int32_t AttrState() const { return attrState_; }
   int32_t EntityState() const { return entityState_; }
+  // True while OnText() receives a decoded character reference (UTF-8)
+  // rather than bytes of the page.
+  bool DeliveringReference() const { return deliveringReference_; }
   int32_t TagId() const { return tagId_; }
   int32_t AttrId() const { return attrId_; }
   // Lower-cased copy of the last tag or attribute name looked up.
@@ -157,4 +160,5 @@ class HtmlTokenizer {
   DString run_;
   int32_t runKind_ = kRunNone;
   std::string decoded_;
+  bool deliveringReference_ = false;
 };

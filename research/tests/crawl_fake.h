@@ -144,7 +144,11 @@ class RecordingSite : public CrawlSite {
     calls.push_back({"store", page, -1, job});
     CrawlSite::StoreFetchedPage(doc, page, bytes, node, job);
   }
-  void StoreEmbeddedFile(int32_t page, std::string_view) override { calls.push_back({"embedded", page, -1, {}}); }
+  void StoreEmbeddedFile(C_ProjectDoc& doc, int32_t page, std::string_view bytes, const DLinkNode* node,
+                         const CrawlJobFacts& job) override {
+    calls.push_back({"embedded", page, -1, job});
+    CrawlSite::StoreEmbeddedFile(doc, page, bytes, node, job);
+  }
 
   int Count(const std::string& kind) const {
     int n = 0;

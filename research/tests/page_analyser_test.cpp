@@ -105,9 +105,9 @@ TEST(PageAnalyser, FixtureHomePageLinksAndCopy) {
   const char* present[] = {
       "href=\"style.css\"",
       "content=\"5; URL=next.htm\"",
-      "background=\"img\\bg.gif\"",
-      "<a href=\"a\\one.htm\" target=\"main\">",
-      "<a href=\"a\\one.htm#sec\" target=\"other\">",
+      "background=\"img/bg.gif\"",
+      "<a href=\"a/one.htm\" target=\"main\">",
+      "<a href=\"a/one.htm#sec\" target=\"other\">",
       "<a href=\"two.htm\">",
       // Addresses that are not followed stay exactly as they were.
       "<a href=\"mailto:me@example.org\">",
@@ -115,13 +115,13 @@ TEST(PageAnalyser, FixtureHomePageLinksAndCopy) {
       "<a href=\"tel:+49123\">",
       "<a href=\"#top\">",
       "<img src=\"data:image/gif;base64,R0lGODlhAQABAAAAACw=\">",
-      "<img src=img\\map.gif usemap=\"#nav\">",
-      "<area href=\"a\\one.htm\" target=\"t1\">",
+      "<img src=img/map.gif usemap=\"#nav\">",
+      "<area href=\"a/one.htm\" target=\"t1\">",
       // A scheme-relative link to a server no research owns stays online.
       "<a href=\"http://other.example/x.htm\">",
-      "<applet code=\"main.class\" codebase=\"classes\\\" archive=\"lib.jar\">",
-      "<object data=\"movie.swf\" codebase=\"../plugins\\_index.htm\">",
-      "<object classid=\"java:Clock\" codebase=\"java\\\">",
+      "<applet code=\"main.class\" codebase=\"classes/\" archive=\"lib.jar\">",
+      "<object data=\"movie.swf\" codebase=\"../plugins/_index.htm\">",
+      "<object classid=\"java:Clock\" codebase=\"java/\">",
       "<!--banner--></body></html>",
   };
   for (const char* s : present) EXPECT_TRUE(p.CopyHas(s)) << s << "\n" << p.copy.str();
@@ -139,18 +139,18 @@ TEST(PageAnalyser, RelativeLinksBetweenLocalFiles) {
     const char* written;
   };
   const Case cases[] = {
-      {"http://h/site/b/x.htm", "../c/y.htm", "../c\\y.htm"},
+      {"http://h/site/b/x.htm", "../c/y.htm", "../c/y.htm"},
       {"http://h/site/b/x.htm", "x.htm", "x.htm"},  // to itself: its bare name
       {"http://h/site/b/x.htm", "x.htm#part", "x.htm#part"},
       {"http://h/site/b/x.htm", "/", "../../_index.htm"},
       {"http://h/site/b/x.htm", "./", "_index.htm"},
       {"http://h/site/b/x.htm", "_index.htm", "_index.htm"},
-      {"http://h/site/b/x.htm", "sub/a.asp?q=1", "sub\\a.asp"},  // the first query takes number 0
+      {"http://h/site/b/x.htm", "sub/a.asp?q=1", "sub/a.asp"},  // the first query takes number 0
       {"http://h/site/b/x.htm", "?page=2", "x_1.htm"},
       {"http://h/site/b/x.htm", "post", "post.htm"},  // a name without extension
-      {"http://h/site/b/x.htm", "../c/dir", "../c\\dir.htm"},
-      {"http://h/site/b/x.htm", "http://h:8080/site/p.htm", "../../../h_8080\\site\\p.htm"},
-      {"file:///C:/docs/a/x.htm", "../b/y.htm", "../b\\y.htm"},
+      {"http://h/site/b/x.htm", "../c/dir", "../c/dir.htm"},
+      {"http://h/site/b/x.htm", "http://h:8080/site/p.htm", "../../../h_8080/site/p.htm"},
+      {"file:///C:/docs/a/x.htm", "../b/y.htm", "../b/y.htm"},
   };
   for (const Case& c : cases) {
     Project p;
@@ -175,7 +175,7 @@ TEST(PageAnalyser, SrcBackgroundAndDynsrcOfAnyTagAreEmbedded) {
   EXPECT_EQ(p.Links(), (std::vector<std::string>{"4 http://h/site/img/t.gif", "4 http://h/site/img/c.gif",
                                                  "4 http://h/site/clip.avi", "4 http://h/site/still.gif",
                                                  "4 http://h/site/go.gif", "4 http://h/site/odd.gif"}));
-  const char* present[] = {"<table background=\"img\\t.gif\">", "<td background=img\\c.gif>",
+  const char* present[] = {"<table background=\"img/t.gif\">", "<td background=img/c.gif>",
                            "<img dynsrc=\"clip.avi\" src=\"still.gif\">", "<input type=image src=\"go.gif\">",
                            "<blink src=\"odd.gif\">"};
   for (const char* s : present) EXPECT_TRUE(p.CopyHas(s)) << s << "\n" << p.copy.str();
@@ -242,7 +242,7 @@ TEST(PageAnalyser, FramesetKeepsFramesAndLosesHyperlinks) {
   EXPECT_EQ(fs.frames[0]->text, "left");
   EXPECT_EQ(fs.frames[1]->text, "right");
   EXPECT_EQ(fs.frames[2]->text, "box");
-  EXPECT_TRUE(p.CopyHas("<frame src=\"a\\one.htm\" name=\"left\">"));
+  EXPECT_TRUE(p.CopyHas("<frame src=\"a/one.htm\" name=\"left\">"));
   EXPECT_TRUE(p.CopyHas("<iframe src=\"inner.htm\" name=\"box\">"));
   // The hyperlinks of the noframes part are rewritten all the same.
   EXPECT_TRUE(p.CopyHas("<a href=\"three.htm\">"));
@@ -263,9 +263,9 @@ TEST(PageAnalyser, BaseTagChangesLaterLinksAndLosesItsHref) {
                                                  "4 http://h/site/a/pic.png"}));
   // The tag keeps the blank that followed its name.
   EXPECT_TRUE(p.CopyHas("<base >")) << p.copy.str();
-  EXPECT_TRUE(p.CopyHas("<a href=\"a\\one.htm\">"));
+  EXPECT_TRUE(p.CopyHas("<a href=\"a/one.htm\">"));
   EXPECT_TRUE(p.CopyHas("<a href=\"index.htm\">"));
-  EXPECT_TRUE(p.CopyHas("<img src=\"a\\pic.png\">"));
+  EXPECT_TRUE(p.CopyHas("<img src=\"a/pic.png\">"));
 
   // A link before the base resolves against the page; a relative base is
   // taken against the page's address.
@@ -288,18 +288,31 @@ TEST(PageAnalyser, RefreshContents) {
   struct Case {
     const char* content;
     const char* written;  // null: not a refresh, left unchanged
+    const char* target = "http://h/site/next.htm";
   };
   const Case cases[] = {
       {"5; URL=next.htm", "5; URL=next.htm"},
       {"5 ; URL = next.htm", "5; URL=next.htm"},
       {"5;URL=next.htm", "5; URL=next.htm"},
       {"0 URL=next.htm", "0; URL=next.htm"},
-      {"  7; URL=d/next.htm#a", "7; URL=d\\next.htm#a"},
+      {"  7; URL=d/next.htm#a", "7; URL=d/next.htm#a", "http://h/site/d/next.htm"},
       {"3; URL=http://h/site/next.htm", "3; URL=next.htm"},
       {"URL=next.htm", nullptr},
-      {"5; url=next.htm", nullptr},
+      // Read as browsers read it: "url" in any case, "," or a blank after
+      // the seconds, the address in quotes or without "url=" at all.
+      {"5; url=next.htm", "5; URL=next.htm"},
+      {"5, Url = 'next.htm' ", "5; URL=next.htm"},
+      {"5 &quot;next.htm&quot;x", "5; URL=next.htm"},
+      {"5 next.htm", "5; URL=next.htm"},
+      {"5.5; url=next.htm", "5; URL=next.htm"},
+      {".5;url=next.htm", "0; URL=next.htm"},
+      {"5;urlnext.htm", "5; URL=urlnext.htm", "http://h/site/urlnext.htm"},
+      // The content is decoded; the rewritten one is written escaped.
+      {"5; URL=n.php?a=1&amp;b=2", "5; URL=n.php", "http://h/site/n.php?a=1&b=2"},
+      {"5; URL=a&amp;b.htm", "5; URL=a_b.htm", "http://h/site/a&b.htm"},
       {"5", nullptr},
       {"5;", nullptr},
+      {"5; url=", nullptr},
       {"x; URL=next.htm", nullptr},
   };
   for (const Case& c : cases) {
@@ -310,8 +323,7 @@ TEST(PageAnalyser, RefreshContents) {
       EXPECT_TRUE(p.CopyHas(std::string("content=\"") + c.written + "\"")) << c.content << "\n" << p.copy.str();
       ASSERT_EQ(p.Content()->links.Size(), 1u) << c.content;
       EXPECT_EQ(p.Content()->links[0]->Type(), LinkType::Refresh);
-      EXPECT_EQ(p.Url(p.Content()->links[0]->page), c.written[0] == '7' ? "http://h/site/d/next.htm"
-                                                                         : "http://h/site/next.htm");
+      EXPECT_EQ(p.Url(p.Content()->links[0]->page), c.target) << c.content;
     } else {
       EXPECT_EQ(p.copy.str(), page + "<!--banner-->") << c.content;
       EXPECT_EQ(p.Content()->links.Size(), 0u) << c.content;
@@ -342,12 +354,12 @@ TEST(PageAnalyser, AppletsAndObjects) {
                            "4 http://h/site/d/d.bin",
                            "4 http://h/cab/x.cab",
                        }));
-  EXPECT_TRUE(p.CopyHas("<applet code=game.class codebase=\"../cls\\\" archive=\"game.jar\">")) << p.copy.str();
+  EXPECT_TRUE(p.CopyHas("<applet code=game.class codebase=\"../cls/\" archive=\"game.jar\">")) << p.copy.str();
   EXPECT_TRUE(p.CopyHas("<applet code=\"plain.class\">"));
   // Without code, the codebase is only made absolute.
   EXPECT_TRUE(p.CopyHas("<applet codebase=\"http://h/site/d/only/\">"));
-  EXPECT_TRUE(p.CopyHas("<applet code=\"x.class\" archive=\"../lib\\a.jar\">"));
-  EXPECT_TRUE(p.CopyHas("codebase=\"../../cab\\x.cab\" data=\"d.bin\""));
+  EXPECT_TRUE(p.CopyHas("<applet code=\"x.class\" archive=\"../lib/a.jar\">"));
+  EXPECT_TRUE(p.CopyHas("codebase=\"../../cab/x.cab\" data=\"d.bin\""));
 }
 
 TEST(PageAnalyser, DuplicateLinksFirstOccurrenceWins) {
@@ -398,15 +410,15 @@ TEST(PageAnalyser, HttpsAndSchemeRelativeLinks) {
   EXPECT_TRUE(p.CopyHas("<a href=\"https://cdn.example/lib/x.htm\">"));
   EXPECT_TRUE(p.CopyHas("<a href=\"https://secure.example/site/z.htm\">"));
   // Embedded files always point into the copy.
-  EXPECT_TRUE(p.CopyHas("<img src=\"../../cdn.example\\i.png\">")) << p.copy.str();
+  EXPECT_TRUE(p.CopyHas("<img src=\"../../cdn.example/i.png\">")) << p.copy.str();
   // The research owns h/site/: linked into the copy, under https.
-  EXPECT_TRUE(p.CopyHas("<a href=\"../../h\\site\\in.htm\">")) << p.copy.str();
+  EXPECT_TRUE(p.CopyHas("<a href=\"../../h/site/in.htm\">")) << p.copy.str();
 
   // Link mode 1: every hyperlink into the copy.
   Project q;
   q.doc.linkMode = 1;
   q.Analyse("http://h/site/s.htm", "<html><a href=\"http://far.example/a.htm#x\">1</a>");
-  EXPECT_TRUE(q.CopyHas("<a href=\"../../far.example\\a.htm#x\">")) << q.copy.str();
+  EXPECT_TRUE(q.CopyHas("<a href=\"../../far.example/a.htm#x\">")) << q.copy.str();
 }
 
 TEST(PageAnalyser, HyperlinksStayOnlineUnlessAResearchOwnsTheirServer) {
@@ -420,21 +432,21 @@ TEST(PageAnalyser, HyperlinksStayOnlineUnlessAResearchOwnsTheirServer) {
       {"http://h/other/x.htm", false},   {"http://h/", false},
       {"https://h/site/x.htm", true},    {"//h/site/y.htm", true},
       {"x.htm", true},                   {"../x.htm", false},
-      {"http://g/site/x.htm", false},    {"file:///C:/site/x.htm", false},
+      {"http://g/site/x.htm", false},
   };
   for (const Case& c : cases) {
     Project p;
     p.Analyse("http://h/site/page.htm", std::string("<html><a href=\"") + c.href + "\">x</a>");
     const DString& written = p.doc.pages.Page(p.Content()->links[0]->page)->url;
     // A link that stays online is an absolute address; one into the copy never is.
-    const bool online = p.CopyHas("href=\"http") || p.CopyHas("href=\"file");
+    const bool online = p.CopyHas("href=\"http");
     EXPECT_EQ(!online, c.local) << c.href << " (" << written.str() << ")\n" << p.copy.str();
   }
   // A second research that owns the server makes its links local too.
   Project p;
   p.doc.AddResearch("http://g/")->servers.Add("G/", 0);
   p.Analyse("http://h/site/page.htm", "<html><a href=\"http://g/site/x.htm\">x</a>");
-  EXPECT_TRUE(p.CopyHas("<a href=\"../../g\\site\\x.htm\">")) << p.copy.str();
+  EXPECT_TRUE(p.CopyHas("<a href=\"../../g/site/x.htm\">")) << p.copy.str();
 }
 
 TEST(PageAnalyser, NonHtmlContentIsNotAnalysed) {
@@ -472,3 +484,189 @@ TEST(PageAnalyser, OldContentIsReplaced) {
 }
 
 }  // namespace
+
+namespace {
+
+bool HasLocalFileRow(const C_ProjectDoc& doc) {
+  for (int32_t i = 0; i < int32_t(doc.pages.Size()); ++i)
+    if (const DPage* pg = doc.pages.Page(i); pg && pg->url.StartsWith("file:")) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(PageAnalyser, AWebPageNeverNamesALocalFile) {
+  // Each value in each linking place of a page fetched over http.
+  const char* values[] = {
+      "file:///etc/passwd", "FILE:///etc/passwd",  "file:/etc/passwd", "file://localhost/etc/passwd",
+      "file:etc/passwd",    "C:\\Windows\\win.ini", "c:/boot.ini",      " file:///etc/passwd ",
+      "fi&#108;e:///etc/passwd", "fi\tle:///etc/passwd", "&#102;ile:///etc/passwd",
+  };
+  const char* places[] = {
+      "<a href=\"%\">x</a>",
+      "<img src=\"%\">",
+      "<frameset><frame src=\"%\" name=f></frameset>",
+      "<iframe src=\"%\"></iframe>",
+      "<link rel=stylesheet href=\"%\">",
+      "<link rel=next href=\"%\">",
+      "<body background=\"%\">",
+      "<map name=m><area href=\"%\"></map>",
+      "<meta http-equiv=refresh content=\"0; url=%\">",
+      "<object data=\"%\"></object>",
+      "<embed src=\"%\">",
+      "<img src=x.gif usemap=\"%#m\">",
+      "<applet code=\"a.class\" codebase=\"%\" archive=\"a.jar\"></applet>",
+      "<object classid=\"java:A\" codebase=\"%\"></object>",
+      "<base href=\"%\"><a href=\"x.htm\">x</a><img src=\"y.gif\">",
+  };
+  for (const char* place : places) {
+    for (const char* value : values) {
+      std::string page = "<html>" + std::string(place);
+      page.replace(page.find('%'), 1, value);
+      Project p;
+      p.Analyse("http://h/site/evil.htm", page);
+      const std::string shown = std::string(place) + " with " + value;
+      EXPECT_FALSE(HasLocalFileRow(p.doc)) << shown;
+      for (const auto& e : p.Content()->links) {
+        if (e->page < 0) continue;
+        const DString& url = p.Url(e->page);
+        EXPECT_FALSE(url.StartsWith("file:")) << shown << ": " << url.str();
+      }
+      // The stored page keeps every such attribute as it was written.
+      EXPECT_EQ(p.copy.str(), page + "<!--banner-->") << shown;
+    }
+  }
+  // A page that came from a local file links to local files as before.
+  Project local;
+  local.doc.linkMode = 1;
+  local.Analyse("file:///C:/docs/p.htm", "<html><a href=\"file:///C:/docs/q.htm\">q</a><img src=\"C:\\docs\\i.gif\">");
+  EXPECT_EQ(local.Links(), (std::vector<std::string>{"1 file://C:/docs/q.htm", "4 file://C:/docs/i.gif"}));
+  EXPECT_TRUE(local.CopyHas("<a href=\"q.htm\">")) << local.copy.str();
+}
+
+TEST(PageAnalyser, AttributeValuesAreReadAsBrowsersReadThem) {
+  struct Case {
+    const char* value;    // as written in the page, between double quotes
+    const char* address;  // the page it names
+    const char* written;  // the value in the stored copy
+  };
+  const Case cases[] = {
+      {"a&amp;b.htm", "http://h/site/a&b.htm", "a_b.htm"},
+      {"list.asp?p=1&amp;q=2", "http://h/site/list.asp?p=1&q=2", "list.asp"},
+      {"list.asp?p=1&q=3", "http://h/site/list.asp?p=1&q=3", "list.asp"},
+      {"  x.htm\n", "http://h/site/x.htm", "x.htm"},
+      {"\tsub/\ny.htm\r\n", "http://h/site/sub/y.htm", "sub/y.htm"},
+      {"&#x7A;.htm", "http://h/site/z.htm", "z.htm"},
+      {"&#122;&#46;htm", "http://h/site/z.htm", "z.htm"},
+      {"w.htm&#35;frag", "http://h/site/w.htm", "w.htm#frag"},
+      {"&lt;v&gt;.htm", "http://h/site/<v>.htm", "_v_.htm"},
+      // Old names without ";" only when no letter, digit or "=" follows.
+      {"c.asp?a=1&copy=2", "http://h/site/c.asp?a=1&copy=2", "c.asp"},
+      {"d.asp?x&amp", "http://h/site/d.asp?x&", "d.asp"},
+      {"e.asp?a&ampb", "http://h/site/e.asp?a&ampb", "e.asp"},
+      {"f&unknown;.htm", "http://h/site/f&unknown;.htm", "f_unknown_.htm"},
+  };
+  for (const Case& c : cases) {
+    Project p;
+    p.Analyse("http://h/site/page.htm", std::string("<html><a href=\"") + c.value + "\">x</a>");
+    ASSERT_EQ(p.Content()->links.Size(), 1u) << c.value;
+    EXPECT_EQ(p.Url(p.Content()->links[0]->page), c.address) << c.value;
+    EXPECT_TRUE(p.CopyHas(std::string("<a href=\"") + c.written + "\">")) << c.value << "\n" << p.copy.str();
+  }
+
+  // A rewritten value is written so that a browser reads it back: "&" and
+  // the quote escaped, an unquoted value kept one value.
+  struct Back {
+    const char* tag;
+    const char* written;
+  };
+  const Back back[] = {
+      {"<a href=\"../x.php?a=1&amp;b=2\">", "<a href=\"http://h/x.php?a=1&amp;b=2\">"},
+      {"<a href=\"../x.php?a=1&b=3\">", "<a href=\"http://h/x.php?a=1&amp;b=3\">"},
+      {"<a href='../q.php?s=&quot;x&#39;'>", "<a href='http://h/q.php?s=\"x&#39;'>"},
+      {"<a href=../u.php?a=1&amp;b=2>", "<a href=http://h/u.php?a=1&amp;b=2>"},
+  };
+  for (const Back& b : back) {
+    Project p;
+    p.Analyse("http://h/site/page.htm", std::string("<html>") + b.tag);
+    EXPECT_TRUE(p.CopyHas(b.written)) << b.tag << "\n" << p.copy.str();
+  }
+}
+
+TEST(PageAnalyser, LinkTagsThatNamePagesAreHyperlinks) {
+  struct Case {
+    const char* tag;
+    LinkType type;
+  };
+  const Case cases[] = {
+      {"<link rel=next href=\"t.htm\">", LinkType::Hyperlink},
+      {"<link href=\"t.htm\" rel=\"Prev\">", LinkType::Hyperlink},
+      {"<link rel=\"home\" href=\"/site/\">", LinkType::Hyperlink},
+      {"<link rel=up href=\"t.htm\">", LinkType::Hyperlink},
+      {"<link rel=contents href=\"t.htm\">", LinkType::Hyperlink},
+      {"<link rel=index href=\"t.htm\">", LinkType::Hyperlink},
+      {"<link rel=\"alternate\" hreflang=en href=\"t\">", LinkType::Hyperlink},
+      {"<link rel=\"start next\" href=\"t\">", LinkType::Hyperlink},
+      // No word that names a page: a page by its name.
+      {"<link href=\"t.html\">", LinkType::Hyperlink},
+      {"<link rel=author href=\"t.htm\">", LinkType::Hyperlink},
+      // Files the page loads stay embedded files.
+      {"<link rel=stylesheet href=\"t.css\">", LinkType::Embedded},
+      {"<link rel=\"alternate stylesheet\" href=\"t.htm\">", LinkType::Embedded},
+      {"<link rel=\"shortcut icon\" href=\"t.ico\">", LinkType::Embedded},
+      {"<link rel=apple-touch-icon href=\"t.png\">", LinkType::Embedded},
+      {"<link rel=alternate type=\"application/rss+xml\" href=\"t.xml\">", LinkType::Embedded},
+      {"<link rel=author href=\"t\">", LinkType::Embedded},
+  };
+  for (const Case& c : cases) {
+    Project p;
+    p.Analyse("http://h/site/page.htm", std::string("<html><head>") + c.tag + "</head>");
+    ASSERT_EQ(p.Content()->links.Size(), 1u) << c.tag;
+    EXPECT_EQ(p.Content()->links[0]->Type(), c.type) << c.tag;
+    // Hyperlinks ask for a substitute page like those of "a".
+    EXPECT_EQ(p.hooks.needed.size(), c.type == LinkType::Hyperlink ? 1u : 0u) << c.tag;
+  }
+  Project p;
+  p.Analyse("http://h/site/b/page.htm", "<html><head><link rel=next href=\"../c/n.htm\"></head>");
+  EXPECT_TRUE(p.CopyHas("<link rel=next href=\"../c/n.htm\">")) << p.copy.str();
+}
+
+TEST(PageAnalyser, TitlesAreReadInThePagesEncoding) {
+  struct Case {
+    const char* contentType;
+    std::string page;
+    const char* title;
+  };
+  const Case cases[] = {
+      // Latin-1 by the server, by a meta tag before or after the title.
+      {"text/html; charset=ISO-8859-1", "<title>T\xE9st &amp; caf\xE9</title>", "Tést & café"},
+      {"", "<meta charset=\"iso-8859-1\"><title>T\xE9st</title>", "Tést"},
+      {"", "<title>T\xE9st</title><meta http-equiv=\"Content-Type\" content=\"text/html; charset=latin1\">", "Tést"},
+      // The server's charset wins over the page's.
+      {"text/html;charset=\"utf-8\"", "<meta charset=iso-8859-1><title>T\xC3\xA9st</title>", "Tést"},
+      // Without a charset: UTF-8 when the bytes are UTF-8, else Windows-1252.
+      {"", "<title>T\xC3\xA9st</title>", "Tést"},
+      {"text/html", "<title>\x93quoted\x94 \x80</title>", "\xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x82\xAC"},
+      // References are characters whatever the encoding.
+      {"text/html; charset=iso-8859-1", "<title>&eacute;t&#233; \xE9t\xE9</title>", "été été"},
+      {"text/html; charset=koi8-r", "<title>\xF0\xD2\xC9\xD7\xC5\xD4</title>", "Привет"},
+      {"text/html; charset=windows-1251", "<title>\xcf\xf0\xe8</title>", "При"},
+      {"text/html; charset=no-such-charset", "<title>T\xE9st</title>", "Tést"},
+      {"", "\xEF\xBB\xBF<meta charset=iso-8859-1><title>T\xC3\xA9st</title>", "Tést"},
+      {"text/html; charset=utf-8", "<title>bad \xFF byte</title>", "bad \xEF\xBF\xBD byte"},
+  };
+  class Names : public EntityResolver {
+   public:
+    int32_t EntityCode(std::string_view name) const override {
+      return name == "eacute" ? 233 : name == "amp" ? 38 : -1;
+    }
+  } names;
+  for (const Case& c : cases) {
+    Project p;
+    PageAnalyser analyser(p.doc, nullptr, &names);
+    analyser.SetContentType(c.contentType);
+    const int32_t page = p.doc.FindOrAdd("http://h/site/t.htm", 0);
+    ASSERT_TRUE(analyser.AnalysePage(page, c.page, nullptr, nullptr));
+    EXPECT_EQ(p.doc.pages.Page(page)->content->title, c.title) << c.contentType << " " << c.page;
+  }
+}

@@ -180,18 +180,54 @@ TEST(LocalCopy, ContentThatIsNotHtmlIsStoredUnchanged) {
   EXPECT_EQ(ReadFile(t.FileOf(page)), gif);
   EXPECT_EQ(t.doc.pages.Page(page)->content, nullptr);
 
-  // Any other category is written as it came, even when it looks like HTML.
+  // Any other category is written as it came unless it is HTML by its
+  // Content-Type or its first bytes.
   int32_t text = t.Page("http://h/site/readme.txt");
   t.doc.pages.Page(text)->content = std::make_unique<DPageContent>();
-  EXPECT_FALSE(StoreFetchedPage(t.site, text, "<html><a href=x.htm>x</a>", t.node, StoreSwitches{}));
-  EXPECT_EQ(ReadFile(t.FileOf(text)), "<html><a href=x.htm>x</a>");
+  EXPECT_FALSE(StoreFetchedPage(t.site, text, "see <html><a href=x.htm>x</a>", t.node, StoreSwitches{}));
+  EXPECT_EQ(ReadFile(t.FileOf(text)), "see <html><a href=x.htm>x</a>");
   EXPECT_EQ(t.doc.pages.Page(text)->content, nullptr);
+}
+
+TEST(LocalCopy, HtmlIsAnalysedHoweverItWasReached) {
+  struct Case {
+    const char* url;
+    const char* contentType;
+    const char* bytes;
+    bool embedded;  // stored as an embedded file
+    bool html;
+  };
+  const Case cases[] = {
+      {"http://h/site/a.txt", "", "<html><a href=\"../site/sub/x.htm\">x</a>", false, true},
+      {"http://h/site/b.gif", "text/html; charset=utf-8", "<p><a href=\"../site/sub/x.htm\">x</a>", false, true},
+      {"http://h/site/c.txt", "text/plain", "text <a href=\"../site/sub/x.htm\">x</a>", false, false},
+      {"http://h/site/d.css", "text/html", "<a href=\"../site/sub/x.htm\">x</a>", true, true},
+      {"http://h/site/e.js", "", "\n <!DOCTYPE html><a href=\"../site/sub/x.htm\">x</a>", true, true},
+      {"http://h/site/f.gif", "image/gif", "GIF89a<a href=\"../site/sub/x.htm\">x</a>", true, false},
+      {"http://h/site/g.dat", "", "text <a href=\"../site/sub/x.htm\">x</a>", true, false},
+  };
+  for (const Case& c : cases) {
+    TempProject t;
+    const int32_t page = t.Page(c.url);
+    StoreSwitches s;
+    s.contentType = c.contentType;
+    const bool content = c.embedded ? StoreEmbeddedFile(t.site, page, c.bytes, t.node, s)
+                                    : StoreFetchedPage(t.site, page, c.bytes, t.node, s);
+    EXPECT_EQ(content, c.html) << c.url;
+    EXPECT_EQ(t.doc.pages.Page(page)->content != nullptr, c.html) << c.url;
+    const std::string stored = ReadFile(t.FileOf(page));
+    // Rewritten: the link points into the copy; else the bytes as they came.
+    if (c.html)
+      EXPECT_NE(stored.find("href=\"sub/x.htm\""), std::string::npos) << c.url << "\n" << stored;
+    else
+      EXPECT_EQ(stored, c.bytes) << c.url;
+  }
 }
 
 TEST(LocalCopy, NotStoringOrNotWritableStillAnalyses) {
   TempProject t;
   int32_t page = t.Page("http://h/site/n.htm");
-  EXPECT_TRUE(StoreFetchedPage(t.site, page, "<html><a href=x.htm>x</a>", t.node, StoreSwitches{false, false}));
+  EXPECT_TRUE(StoreFetchedPage(t.site, page, "<html><a href=x.htm>x</a>", t.node, StoreSwitches{false, false, {}}));
   EXPECT_FALSE(fs::exists(t.FileOf(page)));
   EXPECT_EQ(t.doc.pages.Page(page)->content->links.Size(), 1u);
   EXPECT_FALSE(fs::exists(t.folder + "/http/h/site/x.htm"));  // no substitute page either
@@ -205,7 +241,7 @@ TEST(LocalCopy, NotStoringOrNotWritableStillAnalyses) {
 
   // Placeholders off: links are rewritten but no substitute page is written.
   int32_t quiet = t.Page("http://h/site/q.htm");
-  StoreFetchedPage(t.site, quiet, "<html><a href=z.htm>z</a>", t.node, StoreSwitches{true, false});
+  StoreFetchedPage(t.site, quiet, "<html><a href=z.htm>z</a>", t.node, StoreSwitches{true, false, {}});
   EXPECT_NE(ReadFile(t.FileOf(quiet)).find("href=z.htm"), std::string::npos);
   EXPECT_FALSE(fs::exists(t.folder + "/http/h/site/z.htm"));
 }
