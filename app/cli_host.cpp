@@ -3,8 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "site/project_io.h"
-
 void RunLine::Show(const CrawlProgress& p) {
   if (!live_) return;
   DString current;

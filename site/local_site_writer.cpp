@@ -47,7 +47,7 @@ void LocalSiteWriter::WriteAvailablePage(const CrawlJobFacts& job, int32_t page,
 }
 
 void LocalSiteWriter::StoreFetchedPage(C_ProjectDoc& /*doc*/, int32_t page, std::string_view bytes,
-                                 const DLinkNode* node, const CrawlJobFacts& job) {
+                                       const DLinkNode* node, const CrawlJobFacts& job) {
   ::StoreFetchedPage(site_, page, bytes, node, ToStoreSwitches(job), entities_);
 }
 

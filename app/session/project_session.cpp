@@ -23,6 +23,7 @@
 #include "ui/entity_table.h"
 #include "ui/gui_state.h"
 #include "ui/info_file.h"
+#include "ui/recent_files.h"
 #include "web/net/download_queue.h"
 
 namespace {
@@ -36,8 +37,10 @@ class CoreGuiState : public GuiState {
 };
 
 constexpr int64_t kProgressIntervalMs = 500;
-// Passes of one TickRun() before it hands control back to the host loop.
+// Passes and milliseconds of one TickRun() before it hands control back to
+// the host loop (a window stays responsive while many results wait).
 constexpr int kPassesPerTick = 256;
+constexpr int64_t kTickBudgetMs = 20;
 
 int64_t SteadyMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -59,13 +62,6 @@ DString SettingsPathIn(const DString& folder, std::string_view extension) {
   path.Append("Orvalis");
   path.Append(extension);
   return path;
-}
-
-void CollectResearches(DProjectNode& node, std::vector<DResearch*>& out) {
-  for (auto& c : node.children) {
-    if (c->classId() == kClassResearch) out.push_back(static_cast<DResearch*>(c.get()));
-    CollectResearches(*c, out);
-  }
 }
 
 }  // namespace
@@ -103,8 +99,6 @@ class ProjectSession::RunState {
   RunState(C_ProjectDoc& doc, SiteContext& site)
       : writer(site, &GlobalEntityTable()), crawl(doc, queue, writer) {}
 
-  C_ProjectDoc* Doc() const { return &crawl.doc; }
-
   DownloadQueue queue;
   LocalSiteWriter writer;
   DCrawl crawl;
@@ -137,12 +131,15 @@ ProjectSession::ProjectSession(SessionHost& host, SessionSetup setup)
 }
 
 ProjectSession::~ProjectSession() {
+  if (started_) RecentFileEntry::openFile = nullptr;
   if (run_) {
     StopRun();
     while (TickRun()) WaitForRun(std::chrono::milliseconds(100));
   }
   run_.reset();
   site_.reset();
+  // The project before the event handler it calls.
+  documents_.reset();
 }
 
 // ---- start-up and shutdown ----
@@ -162,6 +159,8 @@ SessionStartup ProjectSession::Startup() {
   BuildFileNameTable();
   BuildEntityTable();
   ApplyOptions();
+  // The recent-file items of the file menu open through this session.
+  RecentFileEntry::openFile = [this](const DString& path) { return OpenProject(path.view()) ? 1 : 0; };
   return r;
 }
 
@@ -246,9 +245,11 @@ void ProjectSession::SetRunOptions(const CrawlRunOptions& r) {
 C_ProjectDoc* ProjectSession::Project() const { return documents_->Current(); }
 
 void ProjectSession::ProjectChanged() {
+  // Another project (the previous one, if any, still exists here): its
+  // crawl and site view go.
   C_ProjectDoc* doc = documents_->Current();
-  if (run_ && run_->Doc() != doc) run_.reset();
-  if (!site_ || !doc || &site_->doc != doc) site_ = doc ? std::make_unique<SiteContext>(*doc) : nullptr;
+  run_.reset();
+  site_ = doc ? std::make_unique<SiteContext>(*doc) : nullptr;
   host_.DocumentChanged(doc);
 }
 
@@ -284,9 +285,12 @@ bool ProjectSession::SaveProjectAs(std::string_view path) {
 }
 
 bool ProjectSession::CloseProject() {
-  if (!documents_->Close()) return false;
+  // The may-close query stops and drains a run first; the crawl goes
+  // before its project.
+  if (!documents_->MayClose()) return false;
   run_.reset();
   site_.reset();
+  if (!documents_->Close()) return false;
   host_.DocumentChanged(nullptr);
   return true;
 }
@@ -406,9 +410,15 @@ bool ProjectSession::TickRun() {
   if (!run_ || !run_->active) return false;
   RunState& r = *run_;
   bool more = true;
-  for (int pass = 0; pass < kPassesPerTick; ++pass) {
+  bool pending = false;
+  const int64_t begin = SteadyMs();
+  for (int pass = 0;; ++pass) {
     more = r.queue.Tick();
     if (!more || !r.queue.HasWork()) break;
+    if (pass + 1 >= kPassesPerTick || SteadyMs() - begin >= kTickBudgetMs) {
+      pending = true;  // more to do at once: the host comes back after its own events
+      break;
+    }
   }
   const int64_t now = SteadyMs();
   if (more && now - r.lastProgressMs >= kProgressIntervalMs) {
@@ -417,6 +427,7 @@ bool ProjectSession::TickRun() {
     r.lastProgressMs = now;
   }
   if (!more) EndRun(!r.stopping);
+  if (more && pending) host_.WakeUp();
   return more;
 }
 

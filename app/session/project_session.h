@@ -6,7 +6,8 @@
 // two settings files from the configuration folder, the start counter, the
 // character and scanner tables) and of the shutdown (both settings files
 // written, each through a temporary file); applies the options where they
-// act (user agent, proxy, synchronous mode, projects folder, ZIP options);
+// act (user agent, proxy, synchronous mode; the projects folder and the ZIP
+// options for export and import);
 // keeps the current project through ProjectDocuments (new, open, save, save
 // as, close; the recent-file list in the GUI state); runs the crawl on the
 // project's nodes with the run options of the settings, writes the map pages
@@ -23,7 +24,8 @@
 //   ProjectSession s(host);
 //   s.Startup();
 //   s.OpenProject(path);
-//   s.StartRun(s.Researches(), s.RunOptions());
+//   const std::vector<DResearch*> rs = s.Researches();
+//   s.StartRun(std::vector<DProjectNode*>(rs.begin(), rs.end()), s.RunOptions());
 //   while (s.TickRun()) s.WaitForRun(std::chrono::milliseconds(500));
 //   s.SaveProject();
 //   s.Shutdown();
@@ -124,11 +126,15 @@ class ProjectSession {
   // counter, character table for local file names, entity table; then the
   // options are applied. Once per session. A window runs it as the settings
   // step of its own GUI start-up and applies the GUI defaults itself when
-  // guiStateRead is false; the session calls no GUI-state hook.
+  // guiStateRead is false; the session calls no GUI-state hook. From here
+  // on the recent-file entries of the GUI state (command 159) open their
+  // project through this session.
   SessionStartup Startup();
-  // Closes the project (when it may close) and writes both settings files;
-  // false when either could not be written (nothing is shown). After a
-  // shutdown the session holds no project and runs nothing.
+  // Closes the project and writes both settings files. False when the
+  // project did not agree to close (nothing is written then; the host may
+  // ask again) or when either file could not be written (nothing is shown).
+  // After a successful shutdown the session holds no project and runs
+  // nothing.
   bool Shutdown();
   // Number of starts of this session (1 after Startup()).
   int32_t StartCount() const { return startCount_; }
@@ -220,7 +226,8 @@ class ProjectSession {
   // Stops the jobs of a node's subtree.
   void StopNode(DProjectNode& node);
   bool RunActive() const;
-  // One pass of the host loop: steps the jobs that have results, reports
+  // One pass of the host loop: steps the jobs that have results (for at
+  // most about 20 ms; when more is left it calls WakeUp() again), reports
   // the progress every 500 ms, and when the run has ended writes the map
   // pages (unless switched off) and calls RunEnded(). True while the run
   // goes on.

@@ -11,7 +11,6 @@
 #include <sstream>
 
 #include "site/local_site_writer.h"
-#include "ui/entity_table.h"
 #include "base/byte_stream.h"
 #include "platform/http/http_session.h"
 #include "research/crawl_control.h"
@@ -21,6 +20,7 @@
 #include "site/site_context.h"
 #include "site/site_events.h"
 #include "site/site_messages.h"
+#include "ui/entity_table.h"
 #include "web/net/download_queue.h"
 #include "web/net/tests/test_http_server.h"
 

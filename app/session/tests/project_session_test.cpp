@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/http/http_session.h"
@@ -54,6 +56,13 @@ class Site {
     Page("/s/b.htm", "<html><body>B</body></html>");
     Page("/s/sub/c.htm", "<html><body>C <a href=\"../index.htm\">home</a></body></html>");
     Page("/s/i.gif", std::string("GIF89a\x01\x00\x01\x00", 10), "image/gif");
+    server_.Server().Get("/slow/(.*)", [](const httplib::Request&, httplib::Response& res) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(800));
+      res.set_content("<html><body>late</body></html>", "text/html");
+    });
+    Page("/slow.htm", "<html><body><a href=\"slow/1.htm\">1</a> <a href=\"slow/2.htm\">2</a>"
+                      " <a href=\"slow/3.htm\">3</a> <a href=\"slow/4.htm\">4</a>"
+                      " <a href=\"slow/5.htm\">5</a> <a href=\"slow/6.htm\">6</a></body></html>");
     auto& s = server_.Server();
     s.set_keep_alive_timeout(1);
     s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
@@ -230,6 +239,7 @@ TEST_F(SessionTest, OptionsChangedThroughTheSessionReachTheNextRequestAndTheNext
 // document, crawl and site writer put together by hand.
 std::vector<std::string> RunByHand(const std::string& folder, const std::string& url) {
   RegisterSiteMessages(DMessageTable::Global());
+  InternetSession::Program().Open();
   fs::create_directories(folder);
   C_ProjectDoc doc;
   SiteProjectEvents events;
@@ -291,9 +301,73 @@ TEST_F(SessionTest, OpenRunSaveReopenGivesTheSameTreeAsTheHandMadePath) {
   EXPECT_EQ(t.Count(PageState::Missing), 1);  // gone.htm
 }
 
-// A host that keeps what the session shows.
+// A host with an event loop of its own, as a window has: WakeUp() (from
+// any thread) posts an event; the loop sleeps until one comes.
+class EventLoopHost : public SessionHost {
+ public:
+  void WakeUp() override {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      posted_ = true;
+      ++wakeUps;
+    }
+    ready_.notify_one();
+  }
+  void RunEnded(bool complete) override {
+    ended = true;
+    endedComplete = complete;
+  }
+  // Waits for a posted event; false after 10 s without one.
+  bool WaitForEvent() {
+    std::unique_lock<std::mutex> hold(lock_);
+    const bool got = ready_.wait_for(hold, std::chrono::seconds(10), [this] { return posted_; });
+    posted_ = false;
+    return got;
+  }
+
+  int wakeUps = 0;
+  bool ended = false;
+  bool endedComplete = false;
+
+ private:
+  std::mutex lock_;
+  std::condition_variable ready_;
+  bool posted_ = false;
+};
+
+TEST_F(SessionTest, AHostLoopTicksTheRunOnlyWhenWoken) {
+  Site site;
+  EventLoopHost host;
+  ProjectSession s(host, Setup());
+  s.Startup();
+  ASSERT_TRUE(s.NewProject(dir_ + "/loop/loop.orx"));
+  DResearch* r = s.AddResearch(site.Url("/s/index.htm"));
+  ASSERT_TRUE(s.StartRun({r}, WholeServer()));  // posts the first event itself
+  int events = 0;
+  while (s.RunActive()) {
+    ASSERT_TRUE(host.WaitForEvent()) << "the run stalled without waking its host";
+    ++events;
+    s.TickRun();
+  }
+  EXPECT_TRUE(host.ended);
+  EXPECT_TRUE(host.endedComplete);
+  EXPECT_EQ(s.CountLocalFiles().Count(PageState::Page), 5);
+  // Each event did some work: the loop did not spin.
+  EXPECT_LE(events, host.wakeUps);
+  EXPECT_LT(events, 200);
+}
+
+// A host that keeps what the session shows and asks.
 class RecordingHost : public SessionHost {
  public:
+  bool AskYesNo(int32_t message) override {
+    questions.push_back(message);
+    return answer;
+  }
+  void RunEnded(bool complete) override { ends.push_back(complete); }
+  std::vector<int32_t> questions;
+  bool answer = true;
+  std::vector<bool> ends;
   void ShowMessage(int32_t entry, const DString& text) override {
     messages.emplace_back(entry, text.str());
   }
@@ -301,6 +375,43 @@ class RecordingHost : public SessionHost {
   std::vector<std::pair<int32_t, std::string>> messages;
   std::vector<C_ProjectDoc*> shown;
 };
+
+TEST_F(SessionTest, StoppingAndClosingDuringARun) {
+  Site site;
+  RecordingHost host;
+  ProjectSession s(host, Setup());
+  s.Startup();
+  ASSERT_TRUE(s.NewProject(dir_ + "/stop/stop.orx"));
+  DResearch* r = s.AddResearch(site.Url("/slow.htm"));
+
+  // Stopped from outside: the run ends on the next ticks, reported as not
+  // complete; the pages still waiting were never fetched.
+  ASSERT_TRUE(s.StartRun({r}, WholeServer()));
+  while (s.RunActive() && s.Progress()->running == 0) {
+    s.TickRun();
+    s.WaitForRun(std::chrono::milliseconds(50));
+  }
+  s.StopRun();
+  EXPECT_FALSE(s.RunUntilIdle());
+  EXPECT_EQ(host.ends, (std::vector<bool>{false}));
+  EXPECT_FALSE(s.RunActive());
+  EXPECT_LT(s.CountLocalFiles().Count(PageState::Page), 7);
+
+  // Closing while a run goes: the question 1041; "no" keeps the project and
+  // the run, "yes" stops the run and closes.
+  ASSERT_TRUE(s.StartRun({r}, WholeServer()));
+  host.answer = false;
+  EXPECT_FALSE(s.CloseProject());
+  EXPECT_NE(s.Project(), nullptr);
+  EXPECT_TRUE(s.RunActive());
+  host.answer = true;
+  EXPECT_TRUE(s.CloseProject());
+  EXPECT_EQ(host.questions, (std::vector<int32_t>{kMsgStopDownloadsToClose, kMsgStopDownloadsToClose}));
+  EXPECT_EQ(s.Project(), nullptr);
+  EXPECT_FALSE(s.RunActive());
+  EXPECT_EQ(host.ends, (std::vector<bool>{false, false}));
+  EXPECT_TRUE(s.Shutdown());
+}
 
 TEST_F(SessionTest, RecentFilesFollowOpenAndSaveAndLastToTheNextStart) {
   const std::string a = dir_ + "/a/a.orx";
@@ -335,6 +446,10 @@ TEST_F(SessionTest, RecentFilesFollowOpenAndSaveAndLastToTheNextStart) {
     EXPECT_EQ(host.messages[0].first, kMsgOpenFailed);
     EXPECT_NE(host.messages[0].second.find(a), std::string::npos) << host.messages[0].second;
     EXPECT_EQ(list(), (std::vector<std::string>{b}));
+    // The file menu's recent entries open through the session.
+    ASSERT_TRUE(RecentFileEntry::openFile);
+    EXPECT_EQ(RecentFileEntry::openFile(DString(b)), 1);
+    EXPECT_EQ(s.Project()->Path().str(), b);
     EXPECT_TRUE(s.Shutdown());
   }
   ProjectSession next(host, Setup());

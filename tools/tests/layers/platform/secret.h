@@ -1,0 +1,1 @@
+// A header that web/ may not use.
