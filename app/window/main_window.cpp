@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,6 +22,7 @@
 #include "ui/menu_app_additions.h"
 #include "ui/pane_default_tree.h"
 #include "ui/qt/tabbed_window.h"
+#include "app/window/standard_fonts.h"
 
 bool MainWindow::quietDialogs = false;
 
@@ -156,6 +158,10 @@ void MainWindow::CreateWindows(SplitPaneManager& manager) {
   // the panes would turn the default weights into equal ones.
   manager.SetClientSize(1100, 700);
   BuildDefaultPaneTree(manager, w);
+  // The caption font of the standard fonts (the interface's base size is
+  // the application font's pixel height plus the 7 the font takes off).
+  const QFontInfo base(QApplication::font());
+  panes_->SetCaptionFont(StandardFonts::Make(base.pixelSize() + 7).fonts[3]);
   panes_->SetCaption(kPaneTree, tr("Projekt"));
   panes_->SetCaption(kPaneDownloads, tr("Downloads"));
 }

@@ -1,5 +1,6 @@
 #include "ui/qt/pane_widget.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -18,11 +19,27 @@ bool QtPaneWindow::acceptsFocus() const {
   return widget_->isVisible() && widget_->focusPolicy() != Qt::NoFocus;
 }
 
-void QtPaneWindow::takeFocus() { widget_->setFocus(Qt::OtherFocusReason); }
+void QtPaneWindow::takeFocus() {
+  // A widget inside the pane that has the focus keeps it.
+  QWidget* f = QApplication::focusWidget();
+  if (f && (f == widget_ || widget_->isAncestorOf(f))) return;
+  widget_->setFocus(Qt::OtherFocusReason);
+}
 
 PaneWidget::PaneWidget(SplitPaneManager& manager, QWidget* parent) : QWidget(parent), manager_(manager) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
+  // The pane whose window gets the focus becomes the current pane.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (!now) return;
+    for (int32_t i : manager_.TreeOrder()) {
+      auto* w = static_cast<QtPaneWindow*>(manager_.Pane(i).window);
+      if (w && (w->widget() == now || w->widget()->isAncestorOf(now))) {
+        if (manager_.CurrentPane() != i) manager_.SetCurrentPane(i);
+        return;
+      }
+    }
+  });
 }
 
 QtPaneWindow* PaneWidget::AddWindow(int32_t paneId, QWidget* content) {
@@ -108,6 +125,7 @@ void PaneWidget::paintEvent(QPaintEvent*) {
     p.drawRect(r);
     if (n.rect.Height() <= kPaneMinExtent + 1 || n.rect.Width() <= kPaneMinExtent + 1) {
       auto it = captions_.find(n.paneId());
+      p.setFont(captionFont_);
       if (it != captions_.end()) p.drawText(r.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, it->second);
     }
   }

@@ -4,6 +4,7 @@
 // bars and captions between the pane windows.
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <QWidget>
 #include <map>
@@ -39,6 +40,7 @@ class PaneWidget : public QWidget {
   QtPaneWindow* Window(int32_t paneId) const;
   // Caption painted in the strip of a collapsed or container pane.
   void SetCaption(int32_t paneId, const QString& caption) { captions_[paneId] = caption; }
+  void SetCaptionFont(const QFont& font) { captionFont_ = font; }
 
   SplitPaneManager& manager() { return manager_; }
   // Lays the panes out again (after a change of the tree).
@@ -58,5 +60,6 @@ class PaneWidget : public QWidget {
   SplitPaneManager& manager_;
   std::vector<std::unique_ptr<QtPaneWindow>> windows_;
   std::map<int32_t, QString> captions_;
+  QFont captionFont_;
   int32_t dragLine_ = -1;  // bar position shown while dragging
 };

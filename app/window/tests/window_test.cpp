@@ -169,6 +169,22 @@ class WindowTest : public QObject {
       QTest::mouseRelease(pw, Qt::LeftButton, Qt::NoModifier, QPoint(300, bar0 - 100));
       barAfterDrag = m.Pane(main).bar;
       QCOMPARE(barAfterDrag, bar0 - 100);
+
+      // The focused pane is the current one; Ctrl+Down and Ctrl+Up step
+      // through the shown panes (hidden ones are passed over).
+      w.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&w));
+      w.tree()->setFocus();
+      QTRY_COMPARE(m.CurrentPane(), m.FindPane(kPaneTree));
+      const struct {
+        Qt::Key key;
+        int32_t pane;
+      } steps[] = {{Qt::Key_Down, kPaneBrowser}, {Qt::Key_Down, kPaneDownloads}, {Qt::Key_Down, kPaneTree},
+                   {Qt::Key_Up, kPaneDownloads}};
+      for (const auto& s : steps) {
+        QTest::keyClick(QApplication::focusWidget(), s.key, Qt::ControlModifier);
+        QVERIFY2(m.CurrentPane() == m.FindPane(s.pane), qPrintable(QString("to pane %1").arg(s.pane)));
+      }
       w.close();
     }
     QVERIFY(QFile::exists(set));
