@@ -183,9 +183,12 @@ class QtKeyTarget : public KeyTarget {
 
 bool KeyBindingFilter::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
-  // Only widgets see keys; the same key reaches the filter again for every
-  // parent, so only the focus widget's copy counts.
-  if (!watched->isWidgetType() || watched != QApplication::focusWidget()) return false;
+  // The same key reaches the filter again for every parent (and for the
+  // web view's internal objects), so only the focus widget's copy counts.
+  // A plain pointer comparison: nothing is called on objects of other
+  // libraries' internal classes.
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || watched != static_cast<QObject*>(focus)) return false;
   auto* k = static_cast<QKeyEvent*>(event);
   const Qt::KeyboardModifiers m = k->modifiers();
   const int32_t modifier = ModifierNumber(m & Qt::ControlModifier, m & Qt::ShiftModifier, m & Qt::AltModifier);
