@@ -255,8 +255,13 @@ int RunProject(ProjectSession& session, RunLine& line, const CliOptions& o, FILE
   const bool saved = SaveProject(session, files, err);
 
   const ProjectSession::FileTally t = session.CountLocalFiles();
-  const int32_t failed = t.Count(PageState::Missing);
   const CrawlProgress* progress = session.Progress();
+  // Embedded files and frames that could not be fetched leave no
+  // placeholder behind: they count beside the missing pages.
+  const int32_t failed = t.Count(PageState::Missing) + (progress ? int32_t(progress->failedFiles) : 0);
+  if (progress)
+    for (const CrawlProgress::FailureNote& f : progress->failures)
+      std::fprintf(err, "Fehler: %s: %s\n", f.url.c_str(), f.reason.c_str());
   std::fprintf(out,
                "%s: %d Seiten gespeichert; Platzhalter: %d Umleitungen, %d Ersatzseiten, %d fehlend, "
                "%d gefiltert, %d verfügbar; %d Fehler; %lld Bytes in %.1f s.\n",

@@ -302,6 +302,7 @@ int ImportCommand(ProjectSession& session, const std::vector<std::string>& args,
   if (u.skippedUnsafe > 0) std::fprintf(out, "; %d Einträge mit unzulässigem Namen übergangen", int(u.skippedUnsafe));
   if (u.failed > 0) std::fprintf(out, "; %d Fehler", int(u.failed));
   std::fprintf(out, ".\n");
+  const bool refused = u.noSpace > 0 || u.overSize > 0;  // named by the import's message
 
   bool projectOk = true;
   if (!u.stopped && !result.scan.projectFile.empty()) {
@@ -313,7 +314,8 @@ int ImportCommand(ProjectSession& session, const std::vector<std::string>& args,
       std::fprintf(err, "Fehler: Das Projekt '%s' aus dem Archiv konnte nicht geöffnet werden.\n",
                    result.scan.projectFile.c_str());
   }
-  return u.stopped || u.failed > 0 || u.skippedUnsafe > 0 || !projectOk ? kCliPagesFailed : kCliOk;
+  return u.stopped || u.failed > 0 || u.skippedUnsafe > 0 || refused || !projectOk ? kCliPagesFailed
+                                                                                            : kCliOk;
 }
 
 }  // namespace

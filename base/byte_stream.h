@@ -42,6 +42,10 @@ class DByteStream {
   void Write(const void* bytes, size_t n);
   void Write(std::string_view bytes) { Write(bytes.data(), bytes.size()); }
   void WriteByte(uint8_t b) { Write(&b, 1); }
+  // Writes the bytes collected so far to the temporary file and empties the
+  // buffer (a long write in pieces holds no more than one piece); the target
+  // is still replaced only by Close(). False when the write failed.
+  bool Flush();
   // Writes the collected bytes in one call; false when any step failed.
   bool Close();
   std::string TakeBytes();
@@ -54,7 +58,16 @@ class DByteStream {
   std::string temp_;
   int fd_ = -1;
   bool flushToDisk_ = true;
+  bool failed_ = false;  // an earlier Flush() failed
 };
+
+// The temporary file of a write is the target's name, this mark, the
+// writer's process id, "." and a counter.
+inline constexpr std::string_view kTempMark = ".orvalis-tmp.";
+// Removes the temporary files beside path that writers which no longer run
+// left behind (a killed save); a successful Close() that waited for the
+// disk does it for its target.
+void RemoveStaleTemps(std::string_view path);
 
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(std::string_view path, std::string& out);

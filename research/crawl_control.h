@@ -49,6 +49,18 @@ class DCrawl {
   bool localView = false;
   // The worker limit without stopped jobs.
   int32_t baseThreads = 4;
+  // Bounds of every transfer: the largest file (-1 none), the time one
+  // request may take to its last byte (-1 none), and the size from which a
+  // file that is not analysed goes on into a temporary file beside its
+  // local copy instead of memory.
+  int64_t fileCap = kDefaultFileCap;
+  int64_t transferDeadlineMs = kDefaultDeadlineMs;
+  int64_t spoolAbove = kDefaultSpoolAbove;
+  // A fetched page is analysed and stored in pieces of about this many
+  // milliseconds between which the queue serves other jobs; its analysis
+  // is cut short after the limit (-1 none): the rest is stored unchanged.
+  int64_t analysisPieceMs = 50;
+  int64_t analysisLimitMs = 120 * 1000;
 
   // Jobs. Each returns the job made, or null.
   DDownloadJob* QueuePageJob(DCrawlNode& node, bool startNow);

@@ -1,5 +1,9 @@
 #include "research/crawl_site.h"
 
+#include <unistd.h>
+
+#include "base/native_path.h"
+
 #include "research/file_category.h"
 #include "research/page_analyser.h"
 #include "research/project_doc.h"
@@ -29,4 +33,16 @@ void CrawlSite::StoreEmbeddedFile(C_ProjectDoc& doc, int32_t page, std::string_v
   PageAnalyser analyser(doc);
   analyser.SetContentType(job.contentType);
   analyser.AnalysePage(page, bytes, nullptr, node);
+}
+
+void CrawlSite::StoreSpooledFile(int32_t /*page*/, std::string_view tempPath, bool move) {
+  if (move) ::unlink(NativePath(tempPath).c_str());
+}
+
+DString SpoolFileName(const C_ProjectDoc& doc, int32_t page) {
+  if (doc.pages.ProjectFolder().IsEmpty() || !doc.pages.Page(page)) return DString();
+  DString file = doc.LocalFileName(page);
+  if (file.IsEmpty()) return file;
+  file.Append(kSpoolSuffix);
+  return file;
 }

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "base/dstring.h"
 
 class C_ProjectDoc;
 class DLinkNode;
@@ -19,6 +22,18 @@ struct CrawlJobFacts {
   int32_t status = 0;  // the transfer's status
   bool stopped = false;
   std::string contentType;  // the Content-Type the server sent, empty for none
+};
+
+// A page being stored in pieces (see CrawlSite::BeginStoreFetchedPage).
+class PageStoreWork {
+ public:
+  virtual ~PageStoreWork() = default;
+  // Goes on for about ms milliseconds; true once the page is stored.
+  virtual bool Continue(int64_t ms) = 0;
+  // Ends the analysis early: the rest of the page is stored as it stands and
+  // its links are not entered. Continue() then finishes at once.
+  virtual void Cut() = 0;
+  virtual bool WasCut() const = 0;
 };
 
 class CrawlSite {
@@ -40,9 +55,27 @@ class CrawlSite {
   // The default analyses pages of category 0 and 1 without writing.
   virtual void StoreFetchedPage(C_ProjectDoc& doc, int32_t page, std::string_view bytes, const DLinkNode* node,
                                 const CrawlJobFacts& job);
+  // The same in pieces, so that one huge page does not hold the crawl's
+  // thread: the job continues the work in later steps. Null (the default):
+  // StoreFetchedPage() does it at once.
+  virtual std::unique_ptr<PageStoreWork> BeginStoreFetchedPage(C_ProjectDoc& /*doc*/, int32_t /*page*/,
+                                                              std::string_view /*bytes*/,
+                                                              const DLinkNode* /*node*/,
+                                                              const CrawlJobFacts& /*job*/) {
+    return nullptr;
+  }
   // A complete embedded file, written unchanged; one whose content is HTML
   // (by its Content-Type or its first bytes) is stored like a page. The
   // default analyses such a file without writing.
   virtual void StoreEmbeddedFile(C_ProjectDoc& doc, int32_t page, std::string_view bytes, const DLinkNode* node,
                                  const CrawlJobFacts& job);
+  // A complete file whose bytes went to the temporary file at tempPath
+  // while they arrived: it becomes the page's local copy (moved when move,
+  // else copied). The default removes a moved file.
+  virtual void StoreSpooledFile(int32_t page, std::string_view tempPath, bool move);
 };
+
+// The temporary file that the body of a page's local file is spooled to:
+// beside the file, with a name that no page ever gets.
+DString SpoolFileName(const C_ProjectDoc& doc, int32_t page);
+constexpr std::string_view kSpoolSuffix = ".orvalis-part";

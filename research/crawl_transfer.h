@@ -13,7 +13,12 @@
 
 #include "base/dstring.h"
 #include "web/net/transfer.h"
+#include "web/text_encoding.h"
 #include "web/url.h"
+
+// The checksum a page keeps of its content: the CRC-32 of the bytes, 1 in
+// place of 0 (0 means "never fetched").
+int32_t ContentChecksum(std::string_view bytes);
 
 class CrawlTransfer {
  public:
@@ -23,6 +28,12 @@ class CrawlTransfer {
   virtual void SetAddress(std::string_view text) = 0;
   virtual void AddHeader(std::string_view text) = 0;
   virtual void SetMaxSize(int64_t bytes) = 0;
+  // The bounds of every request: the largest body (-1 none) and the time
+  // from a request's start to the end of its body (-1 none).
+  virtual void SetBounds(int64_t /*fileCap*/, int64_t /*deadlineMs*/) {}
+  // Between the answer and the body: a body beyond `above` bytes goes on
+  // into the file at path (see Spooled()).
+  virtual void SpoolBeyond(std::string_view /*path*/, int64_t /*above*/) {}
 
   // Worker thread.
   virtual bool StartRequest() = 0;
@@ -44,6 +55,13 @@ class CrawlTransfer {
   // Announced length (-1 none); after a complete read, the bytes received.
   virtual int64_t ContentLength() const = 0;
   virtual int64_t LastModified() const = 0;
+  // Why the transfer failed, when a bound or the connection ended it.
+  virtual TransferFailure Failure() const { return TransferFailure::None; }
+  // After a complete read: the body is in the spool file, not in Data().
+  virtual bool Spooled() const { return false; }
+  // Size and content checksum of the body, wherever it is.
+  virtual int64_t BodySize() const { return int64_t(Data().size()); }
+  virtual int32_t BodyChecksum() const { return ContentChecksum(Data()); }
   // The Content-Type of the answer, empty when there is none.
   virtual std::string ContentType() const { return std::string(); }
 };
@@ -55,6 +73,17 @@ class HttpCrawlTransfer : public CrawlTransfer {
   void SetAddress(std::string_view text) override { t_.SetAddress(text); }
   void AddHeader(std::string_view text) override { t_.AddHeader(text); }
   void SetMaxSize(int64_t bytes) override { t_.MaxSize = bytes; }
+  void SetBounds(int64_t fileCap, int64_t deadlineMs) override {
+    t_.FileCap = fileCap;
+    t_.DeadlineMs = deadlineMs;
+  }
+  // A body that shows itself as HTML by its first bytes stays in memory:
+  // it is analysed as a page.
+  void SpoolBeyond(std::string_view path, int64_t above) override {
+    t_.SpoolPath = DString(path);
+    t_.SpoolAbove = above;
+    t_.KeepInMemory = &HasHtmlSignature;
+  }
   bool StartRequest() override { return t_.StartRequest(); }
   bool ReadBody() override { return t_.ReadBody(); }
   bool ReadLocalFile() override { return t_.ReadLocalFile(); }
@@ -69,12 +98,15 @@ class HttpCrawlTransfer : public CrawlTransfer {
   const std::string& Data() const override { return t_.Data; }
   int64_t ContentLength() const override { return t_.ContentLength; }
   int64_t LastModified() const override { return t_.LastModified; }
+  TransferFailure Failure() const override { return t_.Failure; }
+  bool Spooled() const override { return t_.Spooled && t_.Status.load() == TransferStatus::Complete; }
+  int64_t BodySize() const override { return t_.BodySize(); }
+  int32_t BodyChecksum() const override {
+    if (!Spooled()) return ContentChecksum(t_.Data);
+    return t_.SpoolCrc == 0 ? 1 : int32_t(t_.SpoolCrc);
+  }
   std::string ContentType() const override;
 
  private:
   HttpTransfer t_;
 };
-
-// The checksum a page keeps of its content: the CRC-32 of the bytes, 1 in
-// place of 0 (0 means "never fetched").
-int32_t ContentChecksum(std::string_view bytes);

@@ -1,6 +1,11 @@
 #include "research/download_job.h"
 
+#include <unistd.h>
+
 #include <climits>
+
+#include "base/native_path.h"
+#include "research/file_category.h"
 
 #include "research/crawl_control.h"
 #include "research/page_content.h"
@@ -8,6 +13,7 @@
 #include "research/project_node.h"
 #include "research/rule_table.h"
 #include "web/net/download_queue.h"
+#include "web/text_encoding.h"
 
 DDownloadJob::DDownloadJob(DCrawl& crawl, JobKind kind, DCrawlNode& node, int32_t page, bool startNow,
                            std::unique_ptr<CrawlTransfer> transfer)
@@ -51,7 +57,12 @@ int32_t DDownloadJob::Step() {
     case 1:
       return StepProgress();
     case 2:
-      StepComplete();
+      if (!completed_) {
+        completed_ = true;
+        StepComplete();
+      }
+      // A page stored in pieces comes back to this phase until it is done.
+      if (store_ && !ContinueStore()) NextPhase = 2;
       return kStepAgain;
     default:
       StepAfter();
@@ -128,6 +139,7 @@ int32_t DDownloadJob::StepStart() {
       }
   }
   startMs_ = crawl_.nowMs();
+  transfer_->SetBounds(crawl_.fileCap, crawl_.transferDeadlineMs);
   transferOpened_ = true;
   crawl_.AddInFlight(startPage_, 1);
   return kStepWork;
@@ -171,6 +183,7 @@ int32_t DDownloadJob::StepProgress() {
         }
         crawl_.progress.MarkRow(listRow_, transfer_->ContentLength());
         EndChecks();
+        SpoolIfRaw();
         return kStepWork;
       }
       if (status == TransferStatus::Moved) {
@@ -236,8 +249,23 @@ void DDownloadJob::FollowRedirect(std::string_view address) {
     bannerNodeId_ = other->id;
     nodeId_ = -1;
     merged_ = true;
+    // Nothing of the target was fetched: the other node's own job fetches
+    // it, and must not find it stamped as fetched in this run.
+    answeredPage_ = previousPage_;
     throw SmStopDownload{};
   }
+}
+
+
+void DDownloadJob::SpoolIfRaw() {
+  // Only a file that is stored as it came may leave memory: an analysed
+  // page is read whole.
+  // A frame is stored as a page whatever it holds.
+  if (kind_ == JobKind::Frame) return;
+  const DPage* p = crawl_.doc.pages.Page(currentPage_);
+  if (!p || !storePages_ || IsHtmlCategory(p->category) || IsHtmlMediaType(transfer_->ContentType())) return;
+  spoolFile_ = SpoolFileName(crawl_.doc, currentPage_);
+  if (!spoolFile_.IsEmpty()) transfer_->SpoolBeyond(spoolFile_.view(), crawl_.spoolAbove);
 }
 
 void DDownloadJob::EndChecks() {
@@ -260,9 +288,8 @@ void DDownloadJob::EndChecks() {
 void DDownloadJob::UpdateIdentity() {
   DPage* p = crawl_.doc.pages.Page(currentPage_);
   if (!p || transfer_->Status() != TransferStatus::Complete || !(p->flags & kPageContent)) return;
-  const std::string& data = transfer_->Data();
-  const int64_t size = int64_t(data.size());
-  const int32_t checksum = ContentChecksum(data);
+  const int64_t size = transfer_->BodySize();
+  const int32_t checksum = transfer_->BodyChecksum();
   // A transfer that reports no time leaves the time unknown.
   const int64_t modified = transfer_->LastModified() != 0 ? transfer_->LastModified() : INT32_MIN;
   changed_ = p->size != size || p->checksum != checksum || p->modified != modified;
@@ -289,7 +316,7 @@ void DDownloadJob::StepComplete() {
   UpdateIdentity();
   if (stopped_) {
     ReleaseStop();
-  } else if (DPage* p = crawl_.doc.pages.Page(currentPage_)) {
+  } else if (DPage* p = crawl_.doc.pages.Page(AnsweredPage())) {
     p->runStamp = crawl_.doc.runNumber;
   }
   switch (kind_) {
@@ -340,7 +367,13 @@ void DDownloadJob::PageCompletion() {
         bool above = false;
         for (DProjectNode* up = node->parent; up && later; up = up->parent)
           if (up == later) above = true;
-        if (later && !above) doc.MergeNode(later, node);
+        if (later && !above) {
+          // The later node stored a full copy with its own banner; the
+          // copy gives way to a redirect page once the node is gone.
+          const int32_t laterPage = doc.FinalPage(later->page);
+          doc.MergeNode(later, node);
+          WriteRedirectAway(laterPage);
+        }
         twin = nullptr;
       }
       bool inSubtree = false;
@@ -355,19 +388,43 @@ void DDownloadJob::PageCompletion() {
       }
     }
     if (status == TransferStatus::Complete && !merged_) {
-      DProjectNode* banner = doc.NodeById(bannerNodeId_);
-      crawl_.site.StoreFetchedPage(doc, currentPage_, transfer_->Data(), banner ? banner->AsLink() : nullptr,
-                                   Facts());
+      if (transfer_->Spooled()) {
+        if (DPage* stored = doc.pages.Page(currentPage_)) stored->content.reset();
+        crawl_.site.StoreSpooledFile(currentPage_, spoolFile_.view(), true);
+        spoolFile_.Clear();
+      } else {
+        StorePage();
+      }
     }
     WriteStartRedirect();
     return;
   }
   WriteStartRedirect();
   crawl_.site.WriteMissingPage(Facts(), currentPage_, node);
+  NoteFailure();
+}
+
+void DDownloadJob::NoteFailure() {
+  if (stopped_ || !transferOpened_) return;
+  const DPage* p = crawl_.doc.pages.Page(currentPage_);
+  const char* reason = TransferFailureText(transfer_->Failure());
+  crawl_.progress.NoteFailure(p ? p->url.view() : transfer_->Address().view(),
+                              *reason != 0 ? reason : "Download Error", kind_ != JobKind::Page);
+}
+
+void DDownloadJob::WriteRedirectAway(int32_t page) {
+  if (!storePages_ || !writePlaceholders_ || page == currentPage_ || page < 0) return;
+  C_ProjectDoc& doc = crawl_.doc;
+  if (!doc.pages.ProjectFolder().IsEmpty() && doc.LocalFileName(page) == doc.LocalFileName(currentPage_)) return;
+  crawl_.site.WriteRedirectPage(Facts(), page, currentPage_);
 }
 
 void DDownloadJob::WriteStartRedirect() {
   if (!storePages_ || !writePlaceholders_ || currentPage_ == startPage_) return;
+  if (store_) {  // after the page is stored
+    redirectAfterStore_ = true;
+    return;
+  }
   // Written after the page was stored: a directory address without its
   // "/" ("dir" redirected to "dir/") has the same local file as its target
   // once the folder exists, and must not replace the stored page.
@@ -378,18 +435,69 @@ void DDownloadJob::WriteStartRedirect() {
 }
 
 void DDownloadJob::FrameCompletion() {
-  C_ProjectDoc& doc = crawl_.doc;
-  if (transfer_->Status() == TransferStatus::Complete) {
-    DProjectNode* banner = doc.NodeById(bannerNodeId_);
-    crawl_.site.StoreFetchedPage(doc, currentPage_, transfer_->Data(), banner ? banner->AsLink() : nullptr,
-                                 Facts());
-  }
+  const TransferStatus status = transfer_->Status();
+  if (status != TransferStatus::Complete && status != TransferStatus::TooLarge) NoteFailure();
+  if (status == TransferStatus::Complete) StorePage();
   WriteStartRedirect();
 }
 
-void DDownloadJob::EmbeddedCompletion() {
-  if (transfer_->Status() != TransferStatus::Complete) return;
+void DDownloadJob::StorePage() {
   C_ProjectDoc& doc = crawl_.doc;
+  DProjectNode* banner = doc.NodeById(bannerNodeId_);
+  const DLinkNode* node = banner ? banner->AsLink() : nullptr;
+  store_ = crawl_.site.BeginStoreFetchedPage(doc, currentPage_, transfer_->Data(), node, Facts());
+  if (!store_) {
+    crawl_.site.StoreFetchedPage(doc, currentPage_, transfer_->Data(), node, Facts());
+    return;
+  }
+  storeStartMs_ = crawl_.nowMs();
+  // The first piece at once: most pages are done with it.
+  if (ContinueStore()) return;
+}
+
+bool DDownloadJob::ContinueStore() {
+  const bool overTime = crawl_.analysisLimitMs >= 0 && crawl_.nowMs() - storeStartMs_ > crawl_.analysisLimitMs;
+  if (!store_->WasCut() && (stopped_ || Cancelled() || stopSubtree_ || overTime)) {
+    store_->Cut();
+    if (!stopped_ && !Cancelled() && !stopSubtree_) {
+      const DPage* p = crawl_.doc.pages.Page(currentPage_);
+      crawl_.progress.NoteFailure(p ? p->url.view() : transfer_->Address().view(), kAnalysisCutText, false);
+    }
+  }
+  if (!store_->Continue(crawl_.analysisPieceMs)) return false;
+  store_.reset();
+  if (redirectAfterStore_) {
+    redirectAfterStore_ = false;
+    WriteStartRedirect();
+  }
+  return true;
+}
+
+void DDownloadJob::EmbeddedCompletion() {
+  const TransferStatus status = transfer_->Status();
+  if (status != TransferStatus::Complete) {
+    // A file that could not be fetched fails the run like a page; one left
+    // out by a rule or its size limit does not.
+    if (status != TransferStatus::TooLarge) NoteFailure();
+    return;
+  }
+  C_ProjectDoc& doc = crawl_.doc;
+  auto markStart = [&] {
+    if (DPage* s = doc.pages.Page(startPage_)) {
+      s->flags |= kPageFetched;
+      s->flags &= ~uint32_t(kPageRunning);
+    }
+  };
+  if (transfer_->Spooled()) {
+    // Only a file that is no page goes to a spool file: stored as it came.
+    if (startPage_ != currentPage_) {
+      markStart();
+      crawl_.site.StoreSpooledFile(startPage_, spoolFile_.view(), false);
+    }
+    crawl_.site.StoreSpooledFile(currentPage_, spoolFile_.view(), true);
+    spoolFile_.Clear();
+    return;
+  }
   DProjectNode* banner = doc.NodeById(bannerNodeId_);
   const DLinkNode* bannerNode = banner ? banner->AsLink() : nullptr;
   const CrawlJobFacts facts = Facts();
@@ -398,10 +506,7 @@ void DDownloadJob::EmbeddedCompletion() {
   // afterwards like those of a frame.
   if (const DPage* p = doc.pages.Page(currentPage_)) analysedHtml_ = p->content != nullptr;
   if (startPage_ != currentPage_) {
-    if (DPage* s = doc.pages.Page(startPage_)) {
-      s->flags |= kPageFetched;
-      s->flags &= ~uint32_t(kPageRunning);
-    }
+    markStart();
     crawl_.site.StoreEmbeddedFile(doc, startPage_, transfer_->Data(), bannerNode, facts);
   }
 }
@@ -442,13 +547,15 @@ void DDownloadJob::StepAfter() {
 void DDownloadJob::Finish() {
   if (finished_) return;
   finished_ = true;
+  // A spooled body that no completion took (the job was merged or stopped).
+  if (!spoolFile_.IsEmpty() && transfer_->Spooled()) ::unlink(NativePath(spoolFile_.view()).c_str());
   ++crawl_.progress.done;
   --crawl_.progress.running;
   C_ProjectDoc& doc = crawl_.doc;
   DProjectNode* n = nodeId_ < 0 ? nullptr : doc.NodeById(nodeId_);
   if (n) crawl_.AddActive(nodeId_, -1);
   if (transferOpened_) crawl_.AddInFlight(startPage_, -1);
-  if (DPage* p = doc.pages.Page(currentPage_)) {
+  if (DPage* p = doc.pages.Page(AnsweredPage())) {
     p->flags |= kPageFetched;
     p->flags &= ~uint32_t(kPageRunning);
   }
@@ -466,6 +573,7 @@ void DDownloadJob::Finish() {
 
 void DDownloadJob::StopJob() {
   transfer_->Abort();
+  if (store_) store_->Cut();
   if (!stopped_ && (Phase == 0 || Phase == 1)) {
     stopped_ = true;
     Finish();

@@ -25,6 +25,9 @@ class DResearchBase;
 
 constexpr int32_t kClassDownloadJob = 1151;
 
+// The reason noted when the analysis of a page was cut short.
+inline constexpr const char* kAnalysisCutText = "Analyse der Seite nach der Zeitgrenze abgebrochen";
+
 // A job gives up after this many redirects ("Download Error").
 constexpr int32_t kMaxRedirects = 20;
 
@@ -87,11 +90,27 @@ class DDownloadJob : public QueuedJob {
   // node was merged into another node of its research.
   void FollowRedirect(std::string_view address);
   void EndChecks();
+  // A file that is stored unchanged may go on into a temporary file beside
+  // its local copy.
+  void SpoolIfRaw();
+  // Counts a transfer that failed (not stopped, not filtered) with its reason.
+  void NoteFailure();
   void PageCompletion();
   void FrameCompletion();
   void EmbeddedCompletion();
   // The redirect page from the start page to the page the job ended on.
   void WriteStartRedirect();
+  // The redirect page from a page whose node was merged into the job's.
+  void WriteRedirectAway(int32_t page);
+  // Stores the fetched page (in pieces when the site writer offers it).
+  void StorePage();
+  // The next piece of a page being stored; true once it is done. A stop or
+  // the analysis time limit cuts the analysis short.
+  bool ContinueStore();
+  // The last page the transfer got an answer for (the current page, unless
+  // a redirect merged the job into another node before its target was
+  // fetched).
+  int32_t AnsweredPage() const { return answeredPage_ >= 0 ? answeredPage_ : currentPage_; }
   void UpdateIdentity();
   void ReleaseStop();
   bool Cancelled() const;
@@ -121,5 +140,11 @@ class DDownloadJob : public QueuedJob {
   bool transferOpened_ = false;
   int32_t redirects_ = 0;
   int32_t bannerNodeId_ = -1;  // the node whose banner a stored copy carries
+  DString spoolFile_;          // where the body may be spooled to
+  int32_t answeredPage_ = -1;  // set when a redirect merged the job away
+  std::unique_ptr<PageStoreWork> store_;  // a page being stored in pieces
+  int64_t storeStartMs_ = 0;
+  bool redirectAfterStore_ = false;
+  bool completed_ = false;  // phase 2 ran its completion
   bool analysedHtml_ = false;  // an embedded file of this job was stored as a page
 };

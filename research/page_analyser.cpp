@@ -148,6 +148,16 @@ PageAnalyser::PageAnalyser(C_ProjectDoc& doc, PageAnalyserHooks* hooks, const En
 PageAnalyser::~PageAnalyser() = default;
 
 bool PageAnalyser::AnalysePage(int32_t page, std::string_view content, DString* out, const DLinkNode* node) {
+  if (!Begin(page, content, out, node, /*reserveCopy=*/true)) return false;
+  while (!Continue(SIZE_MAX)) {
+  }
+  return End();
+}
+
+bool PageAnalyser::Begin(int32_t page, std::string_view content, DString* out, const DLinkNode* node,
+                         bool reserveCopy) {
+  inPage_ = false;
+  cut_ = false;
   DPage* p = doc_.pages.Page(page);
   if (!p) return false;
   p->content.reset();
@@ -190,15 +200,71 @@ bool PageAnalyser::AnalysePage(int32_t page, std::string_view content, DString* 
   input_ = content;
   SetInput(content);
   Reset();
-  if (out_) {
-    out_->str().reserve(out_->Size() + content.size() + content.size() / 16 + 256);
-    CopyLoop();
-    if (!bannerWritten_) WriteBanner();
-  } else {
-    while (Advance() != -1) {
-    }
-  }
+  if (out_ && reserveCopy) out_->str().reserve(out_->Size() + content.size() + content.size() / 16 + 256);
+  // Text is copied from the input itself, in runs as long as possible: a
+  // cursor follows every token through the input (the scanner reads a
+  // carriage return and line feed as one line feed, so line ends stay as
+  // they were). Should the cursor ever lose the input, tokens are written
+  // as the scanner gives them.
+  synced_ = true;
+  cursor_ = 0;
+  hasCr_ = input_.find('\r') != std::string_view::npos;
+  spanFrom_ = spanTo_ = 0;
+  inPage_ = true;
+  return true;
+}
 
+bool PageAnalyser::Continue(size_t tokens) {
+  if (!inPage_) return true;
+  bool ended;
+  if (out_) {
+    ended = CopyPiece(tokens);
+  } else {
+    ended = false;
+    for (size_t i = 0; i < tokens; ++i)
+      if (Advance() == -1) {
+        ended = true;
+        break;
+      }
+  }
+  if (ended) inPage_ = false;
+  return ended;
+}
+
+void PageAnalyser::Cut(std::string_view* rest) {
+  if (rest) *rest = {};
+  if (!inPage_) return;
+  inPage_ = false;
+  cut_ = true;
+  if (!out_) return;
+  // The rest of the page is copied as it stands.
+  FlushSpan();
+  std::string& out = out_->str();
+  switch (State()) {
+    case kTagName:
+    case kInTag:
+    case kEndTagName:
+    case kInEndTag:
+      Tag().WriteTo(*out_);
+      break;
+    default:
+      out.append(pending_);
+      break;
+  }
+  pending_ = {};
+  if (synced_ && cursor_ < input_.size()) {
+    if (rest)
+      *rest = input_.substr(cursor_);
+    else
+      out.append(input_.substr(cursor_));
+  }
+}
+
+bool PageAnalyser::End() {
+  if (inPage_) Cut();
+  if (!content_) return false;
+  if (out_ && !bannerWritten_) WriteBanner();
+  DPage* p = doc_.pages.Page(page_);
   if (hasTitle_) content_->title = TitleAsUtf8();
   if (content_->title.IsEmpty()) content_->title = DString("No Title");
   if (content_->frameSet) {
@@ -206,8 +272,8 @@ bool PageAnalyser::AnalysePage(int32_t page, std::string_view content, DString* 
       if (content_->links[i]->Type() == LinkType::Hyperlink) content_->links.Remove(i);
   }
   // HTML by its tags, or by what the server or its first bytes say.
-  const bool html = LooksLikeHtml || IsHtmlDocument(contentType_, content);
-  if (!html) p->content.reset();
+  const bool html = LooksLikeHtml || IsHtmlDocument(contentType_, input_);
+  if (!html && p) p->content.reset();
   content_ = nullptr;
   out_ = nullptr;
   node_ = nullptr;
@@ -215,18 +281,12 @@ bool PageAnalyser::AnalysePage(int32_t page, std::string_view content, DString* 
   return html;
 }
 
-void PageAnalyser::CopyLoop() {
+bool PageAnalyser::CopyPiece(size_t tokens) {
+  if (tokens == 0) return false;
   std::string& out = out_->str();
-  // Text is copied from the input itself, in runs as long as possible: a
-  // cursor follows every token through the input (the scanner reads a
-  // carriage return and line feed as one line feed, so line ends stay as
-  // they were). Should the cursor ever lose the input, tokens are written
-  // as the scanner gives them.
-  bool synced = true;
-  size_t cursor = 0;
-  hasCr_ = input_.find('\r') != std::string_view::npos;
-  spanFrom_ = spanTo_ = 0;
-  for (;;) {
+  bool& synced = synced_;
+  size_t& cursor = cursor_;
+  for (size_t done = 0; done < tokens; ++done) {
     const int32_t kind = NextToken();
     Tag().Record();
     AfterToken();
@@ -270,6 +330,7 @@ void PageAnalyser::CopyLoop() {
         }
         break;
     }
+    if (done + 1 == tokens) return false;
   }
   FlushSpan();
   // A page that ends inside a tag keeps what was read of it.
@@ -287,6 +348,7 @@ void PageAnalyser::CopyLoop() {
       break;
   }
   pending_ = {};
+  return true;
 }
 
 void PageAnalyser::FlushSpan() {

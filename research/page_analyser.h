@@ -80,6 +80,22 @@ class PageAnalyser : public HtmlEventParser {
   // content (and then the caller stores the bytes unchanged).
   bool AnalysePage(int32_t page, std::string_view content, DString* out, const DLinkNode* node);
 
+  // The same in pieces, so that a large page neither holds its caller for
+  // long nor needs its whole copy in memory. Begin() takes the page (false:
+  // not HTML by its signature, nothing to read); each Continue() reads up to
+  // `tokens` more tokens and is true once the page is read to its end;
+  // between pieces the caller may take the copy written so far out of *out.
+  // Cut() ends the reading early: the rest of the page is copied unchanged
+  // (or, with rest, handed there for the caller to write after the copy
+  // made so far) and its links are not entered. End() finishes the content and gives
+  // what AnalysePage() gives. With reserveCopy, *out is made large enough
+  // for the whole copy at once.
+  bool Begin(int32_t page, std::string_view content, DString* out, const DLinkNode* node, bool reserveCopy = false);
+  bool Continue(size_t tokens);
+  void Cut(std::string_view* rest = nullptr);
+  bool End();
+  bool WasCut() const { return cut_; }
+
   // The Content-Type the server sent with the pages analysed next (empty:
   // none); its charset decides how the title is read.
   void SetContentType(std::string_view contentType);
@@ -105,7 +121,8 @@ class PageAnalyser : public HtmlEventParser {
   void OnText(int32_t kind, std::string_view text) override;
 
  private:
-  void CopyLoop();
+  // Copies up to `tokens` tokens; true at the end of the page.
+  bool CopyPiece(size_t tokens);
   // Writes the input bytes waiting in the span.
   void FlushSpan();
   // Moves cursor over the input bytes that gave the token; false when they
@@ -148,6 +165,10 @@ class PageAnalyser : public HtmlEventParser {
   std::unordered_map<std::string, bool> onlineByKey_;  // StaysOnline by server key, for one page
   std::unordered_set<int32_t> asked_;  // pages whose local file was asked for, for one page
   std::string_view input_;
+  bool inPage_ = false;   // between Begin() and the end of the page or Cut()
+  bool cut_ = false;
+  bool synced_ = true;    // the copy's cursor follows the input
+  size_t cursor_ = 0;
   bool hasCr_ = false;
   size_t spanFrom_ = 0;  // input bytes copied but not yet written
   size_t spanTo_ = 0;

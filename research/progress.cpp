@@ -121,3 +121,9 @@ DString CrawlProgress::StatusBarText() const {
   std::snprintf(buf, sizeof buf, "       %.1f Kb/s", Rate() * 0.001);
   return DString(buf);
 }
+
+void CrawlProgress::NoteFailure(std::string_view url, std::string_view reason, bool file) {
+  ++failed;
+  if (file) ++failedFiles;
+  if (failures.size() < kMaxFailures) failures.push_back(FailureNote{DString(url), DString(reason)});
+}

@@ -59,6 +59,19 @@ class CrawlProgress {
   int64_t totalBytes = 0;
   // Bytes of the complete transfers.
   int64_t fetchedBytes = 0;
+  // Jobs whose transfer failed (not stopped by the user, not filtered):
+  // all kinds, and those of them that fetched a frame or embedded file
+  // (which leave no placeholder behind).
+  int64_t failed = 0;
+  int64_t failedFiles = 0;
+  // The address and the reason of each failure, the first kMaxFailures.
+  struct FailureNote {
+    DString url;
+    DString reason;
+  };
+  static constexpr size_t kMaxFailures = 1000;
+  std::vector<FailureNote> failures;
+  void NoteFailure(std::string_view url, std::string_view reason, bool file);
 
   // The first row without a job, else a new row; its first column shows url.
   int32_t TakeRow(const CrawlTransfer* transfer, std::string_view url, int32_t category, int64_t nowMs);

@@ -1,5 +1,15 @@
 #include "site/local_copy.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "base/native_path.h"
 #include "base/byte_stream.h"
 #include "platform/file_system.h"
 #include "research/file_category.h"
@@ -44,38 +54,37 @@ bool WriteUnchanged(const SiteContext& site, int32_t page, std::string_view byte
   return true;
 }
 
+bool StoreSpooledFile(const SiteContext& site, int32_t page, std::string_view tempPath, bool move) {
+  const std::string temp = NativePath(tempPath);
+  DPage* p = site.doc.pages.Page(page);
+  DString file = p ? PrepareFile(site, page) : DString();
+  bool ok = false;
+  if (!file.IsEmpty()) {
+    const std::string target = NativePath(file.view());
+    std::error_code ec;
+    if (move) {
+      ok = ::rename(temp.c_str(), target.c_str()) == 0;
+    } else {
+      ok = std::filesystem::copy_file(temp, target, std::filesystem::copy_options::overwrite_existing, ec);
+    }
+    if (ok) {
+      p->content.reset();
+      GiveFileTime(file, *p);
+    }
+  }
+  if (move && !ok) ::unlink(temp.c_str());
+  return ok;
+}
+
 namespace {
 
 // Stores a page that is analysed: its copy with the links rewritten.
 bool StoreAnalysed(const SiteContext& site, int32_t page, std::string_view bytes, const DLinkNode* node,
                    const StoreSwitches& switches, const EntityResolver* entities) {
-  DPage* p = site.doc.pages.Page(page);
-  if (!switches.storePages) {
-    PageAnalyser analyser(site.doc, nullptr, entities);
-    analyser.SetContentType(switches.contentType);
-    analyser.AnalysePage(page, bytes, nullptr, node);
-    return p->content != nullptr;
+  PageStoreInPieces store(site, page, bytes, node, switches, entities);
+  while (!store.Continue(INT64_MAX)) {
   }
-  SiteAnalyserHooks hooks(site, switches.writePlaceholders);
-  PageAnalyser analyser(site.doc, &hooks, entities);
-  analyser.SetContentType(switches.contentType);
-  DString file = PrepareFile(site, page);
-  // The copy is made again by the next fetch: replacing it atomically is
-  // enough, waiting for the disk after every page would stall the crawl.
-  DByteStream stream;
-  if (file.IsEmpty() || !stream.OpenWrite(file.view(), /*flushToDisk=*/false)) {
-    analyser.AnalysePage(page, bytes, nullptr, node);
-    return p->content != nullptr;
-  }
-  DString copy;
-  if (analyser.AnalysePage(page, bytes, &copy, node)) {
-    stream.Write(copy.view());
-  } else {
-    p->content.reset();
-    stream.Write(bytes);
-  }
-  if (stream.Close()) GiveFileTime(file, *p);
-  return p->content != nullptr;
+  return store.HasContent();
 }
 
 }  // namespace
@@ -94,11 +103,96 @@ bool StoreEmbeddedFile(const SiteContext& site, int32_t page, std::string_view b
 
 bool StoreFetchedPage(const SiteContext& site, int32_t page, std::string_view bytes, const DLinkNode* node,
                       const StoreSwitches& switches, const EntityResolver* entities) {
+  return StoreAnalysed(site, page, bytes, node, switches, entities);
+}
+
+PageStoreInPieces::PageStoreInPieces(const SiteContext& site, int32_t page, std::string_view bytes,
+                                     const DLinkNode* node, const StoreSwitches& switches,
+                                     const EntityResolver* entities)
+    : site_(site), page_(page), bytes_(bytes), hooks_(site, switches.writePlaceholders) {
   DPage* p = site.doc.pages.Page(page);
-  if (!p) return false;
-  if (IsHtmlCategory(p->category) || IsHtmlDocument(switches.contentType, bytes))
-    return StoreAnalysed(site, page, bytes, node, switches, entities);
-  if (!switches.storePages) return p->content != nullptr;
-  WriteUnchanged(site, page, bytes);
-  return false;
+  if (!p) {
+    done_ = true;
+    return;
+  }
+  if (!IsHtmlCategory(p->category) && !IsHtmlDocument(switches.contentType, bytes)) {
+    if (switches.storePages) WriteUnchanged(site, page, bytes);
+    hasContent_ = p->content != nullptr;
+    done_ = true;
+    return;
+  }
+  if (!switches.storePages) {
+    analyser_ = std::make_unique<PageAnalyser>(site.doc, nullptr, entities);
+    analyser_->SetContentType(switches.contentType);
+    if (!analyser_->Begin(page, bytes, nullptr, node)) Finish();
+    return;
+  }
+  analyser_ = std::make_unique<PageAnalyser>(site.doc, &hooks_, entities);
+  analyser_->SetContentType(switches.contentType);
+  file_ = PrepareFile(site, page);
+  // The copy is made again by the next fetch: replacing it atomically is
+  // enough, waiting for the disk after every page would stall the crawl.
+  writing_ = !file_.IsEmpty() && stream_.OpenWrite(file_.view(), /*flushToDisk=*/false);
+  if (!analyser_->Begin(page, bytes, writing_ ? &copy_ : nullptr, node)) Finish();
+}
+
+void PageStoreInPieces::Drain() {
+  largestHeld_ = std::max(largestHeld_, copy_.str().size());
+  // Until the page shows itself as HTML the copy stays: a page that is not
+  // HTML after all is stored unchanged instead.
+  if (!writing_ || !analyser_->LooksLikeHtml || copy_.str().size() < kCopyPiece) return;
+  stream_.Write(copy_.view());
+  stream_.Flush();
+  copy_.str().clear();
+}
+
+bool PageStoreInPieces::Continue(int64_t ms) {
+  if (done_) return true;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point until = ms >= INT64_MAX / 2 ? Clock::time_point::max()
+                                                      : Clock::now() + std::chrono::milliseconds(ms);
+  while (!analyser_->Continue(kTokensPerCheck)) {
+    Drain();
+    if (Clock::now() >= until) return false;
+  }
+  Finish();
+  return true;
+}
+
+void PageStoreInPieces::Cut() {
+  if (done_ || !analyser_ || analyser_->WasCut()) return;
+  std::string_view rest;
+  analyser_->Cut(&rest);
+  largestHeld_ = std::max(largestHeld_, copy_.str().size());
+  // A page that is not HTML is stored unchanged at the end anyway.
+  if (!writing_ || !analyser_->LooksLikeHtml) return;
+  stream_.Write(copy_.view());
+  stream_.Flush();
+  copy_.str().clear();
+  // The rest as it stands, a piece at a time.
+  while (!rest.empty()) {
+    const std::string_view piece = rest.substr(0, kCopyPiece);
+    stream_.Write(piece);
+    stream_.Flush();
+    rest.remove_prefix(piece.size());
+  }
+}
+
+void PageStoreInPieces::Finish() {
+  done_ = true;
+  DPage* p = site_.doc.pages.Page(page_);
+  const bool html = analyser_ && analyser_->End();
+  largestHeld_ = std::max(largestHeld_, copy_.str().size());
+  if (!p) return;
+  if (writing_) {
+    if (html) {
+      stream_.Write(copy_.view());
+    } else {
+      p->content.reset();
+      stream_.Write(bytes_);
+    }
+    copy_.Clear();
+    if (stream_.Close()) GiveFileTime(file_, *p);
+  }
+  hasContent_ = p->content != nullptr;
 }

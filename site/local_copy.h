@@ -6,8 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
+#include "base/byte_stream.h"
+#include "research/crawl_site.h"
 #include "research/page_analyser.h"
 
 class DLinkNode;
@@ -55,7 +58,48 @@ bool StoreFetchedPage(const SiteContext& site, int32_t page, std::string_view by
 bool StoreEmbeddedFile(const SiteContext& site, int32_t page, std::string_view bytes,
                        const DLinkNode* node = nullptr, const StoreSwitches& switches = StoreSwitches{},
                        const EntityResolver* entities = nullptr);
+// A file whose bytes went to a temporary file while they arrived becomes
+// the page's local copy: renamed into place (move) or copied. False when
+// the project has no folder or the file cannot be placed (a moved temporary
+// file is removed then).
+bool StoreSpooledFile(const SiteContext& site, int32_t page, std::string_view tempPath, bool move);
 
 // Writes the bytes unchanged to the page's local file, with the page's
 // modification time; the page keeps no content. True when written.
 bool WriteUnchanged(const SiteContext& site, int32_t page, std::string_view bytes);
+
+// StoreFetchedPage() in pieces: each Continue() reads the page for about the
+// time given and writes the copy made so far to the file, so that no more
+// than about kCopyPiece bytes of the copy are held at once.
+class PageStoreInPieces : public PageStoreWork {
+ public:
+  PageStoreInPieces(const SiteContext& site, int32_t page, std::string_view bytes, const DLinkNode* node,
+                    const StoreSwitches& switches, const EntityResolver* entities);
+  bool Continue(int64_t ms) override;
+  void Cut() override;
+  bool WasCut() const override { return analyser_ && analyser_->WasCut(); }
+  // After the end: the page has content (as StoreFetchedPage() returns).
+  bool HasContent() const { return hasContent_; }
+  // The most bytes of the copy held in memory at one time.
+  size_t LargestHeld() const { return largestHeld_; }
+
+  static constexpr size_t kCopyPiece = 256 << 10;
+  static constexpr size_t kTokensPerCheck = 2048;
+
+ private:
+  void Finish();
+  void Drain();
+
+  const SiteContext& site_;
+  int32_t page_;
+  std::string_view bytes_;
+  SiteAnalyserHooks hooks_;
+  std::unique_ptr<PageAnalyser> analyser_;
+  DByteStream stream_;
+  DString file_;
+  DString copy_;
+  bool writing_ = false;  // the copy goes to file_
+  bool done_ = false;
+  bool hasContent_ = false;
+  size_t largestHeld_ = 0;
+};

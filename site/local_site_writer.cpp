@@ -1,5 +1,7 @@
 #include "site/local_site_writer.h"
 
+#include <algorithm>
+
 #include "site/local_copy.h"
 #include "site/placeholder_pages.h"
 
@@ -54,4 +56,30 @@ void LocalSiteWriter::StoreFetchedPage(C_ProjectDoc& /*doc*/, int32_t page, std:
 void LocalSiteWriter::StoreEmbeddedFile(C_ProjectDoc& /*doc*/, int32_t page, std::string_view bytes,
                                         const DLinkNode* node, const CrawlJobFacts& job) {
   ::StoreEmbeddedFile(site_, page, bytes, node, ToStoreSwitches(job), entities_);
+}
+
+void LocalSiteWriter::StoreSpooledFile(int32_t page, std::string_view tempPath, bool move) {
+  ::StoreSpooledFile(site_, page, tempPath, move);
+}
+
+namespace {
+
+// Tells the writer how much of a copy it held.
+class CountedStore : public PageStoreInPieces {
+ public:
+  CountedStore(LocalSiteWriter& writer, const SiteContext& site, int32_t page, std::string_view bytes,
+               const DLinkNode* node, const StoreSwitches& s, const EntityResolver* entities)
+      : PageStoreInPieces(site, page, bytes, node, s, entities), writer_(writer) {}
+  ~CountedStore() override { writer_.largestCopyHeld = std::max(writer_.largestCopyHeld, LargestHeld()); }
+
+ private:
+  LocalSiteWriter& writer_;
+};
+
+}  // namespace
+
+std::unique_ptr<PageStoreWork> LocalSiteWriter::BeginStoreFetchedPage(C_ProjectDoc& /*doc*/, int32_t page,
+                                                                     std::string_view bytes, const DLinkNode* node,
+                                                                     const CrawlJobFacts& job) {
+  return std::make_unique<CountedStore>(*this, site_, page, bytes, node, ToStoreSwitches(job), entities_);
 }

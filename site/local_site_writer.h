@@ -25,6 +25,9 @@ class LocalSiteWriter : public CrawlSite {
                         const CrawlJobFacts& job) override;
   void StoreEmbeddedFile(C_ProjectDoc& doc, int32_t page, std::string_view bytes, const DLinkNode* node,
                          const CrawlJobFacts& job) override;
+  void StoreSpooledFile(int32_t page, std::string_view tempPath, bool move) override;
+  std::unique_ptr<PageStoreWork> BeginStoreFetchedPage(C_ProjectDoc& doc, int32_t page, std::string_view bytes,
+                                                      const DLinkNode* node, const CrawlJobFacts& job) override;
 
   // Placeholders written, by kind (for summaries).
   int32_t redirects = 0;
@@ -32,6 +35,8 @@ class LocalSiteWriter : public CrawlSite {
   int32_t missing = 0;
   int32_t filtered = 0;
   int32_t available = 0;
+  // The most bytes of a page's copy held in memory at one time.
+  size_t largestCopyHeld = 0;
 
  private:
   SiteContext& site_;

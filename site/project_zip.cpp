@@ -254,6 +254,9 @@ ZipImportResult ImportArchive(std::string_view archivePath, std::string_view pro
   if (progress) progress->SetRange(result.scan.entries);
   result.unpack = UnpackArchive(archivePath, options.targetFolder.view(), options.keepNewerFiles, progress);
   result.done = result.unpack.opened;
+  // Entries refused for their size are named; the others are unpacked.
+  const std::string refused = UnpackRefusals(result.unpack);
+  if (!refused.empty()) ui.ShowMessage(0, DString(refused));
   if (!result.done || result.unpack.stopped || !options.openAfterImport ||
       result.scan.projectFile.empty() || !documents)
     return result;

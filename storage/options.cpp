@@ -46,6 +46,8 @@ void DOptions::exchange(DExchange& ex) {
   ex.Bool(openRecentAtStart, 1201, kMaskPersist);
   ex.Bool(dontOpenRecent, 1211, kMaskPersist);
   ex.Bool(option1236, 1236, kMaskPersist);
+  ex.Int32(maxFileMegabytes, 3901, kMaskPersist);
+  ex.Int32(transferSeconds, 3902, kMaskPersist);
 }
 
 void DOptions::declareCommands(DCommandDeclarer& d) {

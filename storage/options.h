@@ -106,6 +106,10 @@ class DOptions : public DObject {
   bool openRecentAtStart = true;    // 1201
   bool dontOpenRecent = false;      // 1211
   bool option1236 = false;          // 1236
+  // Bounds of every transfer of a crawl: the largest file in megabytes and
+  // the seconds one request may take to its last byte.
+  int32_t maxFileMegabytes = 1024;  // 3901
+  int32_t transferSeconds = 300;    // 3902
 
   // Installed by the application: the folder dialog (empty = cancelled)
   // and the transfer layer's proxy setting (useProxy false: system settings).

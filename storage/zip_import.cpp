@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -61,15 +62,32 @@ void SetTimes(const std::string& path, int64_t time) {
   ::utimensat(AT_FDCWD, path.c_str(), ts, AT_SYMLINK_NOFOLLOW);
 }
 
+// Bytes free for an unprivileged writer on the file system of path; the
+// largest value when it cannot be told.
+uint64_t FreeBytes(const std::string& path) {
+  struct statvfs st;
+  if (::statvfs(path.c_str(), &st) != 0) return UINT64_MAX;
+  return uint64_t(st.f_bavail) * uint64_t(st.f_frsize);
+}
+
+enum class Extracted { Ok, Failed, OverSize };
+
 // Streams the current entry into a temporary file beside out and renames it
-// into place.
-bool ExtractTo(ZipReader& reader, const std::string& out) {
+// into place. Data beyond the declared size end the entry.
+Extracted ExtractTo(ZipReader& reader, const std::string& out, uint64_t declared) {
   static unsigned counter = 0;
   std::string temp = out + ".unz" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+  if (fd < 0) return Extracted::Failed;
   bool writeOk = true;
+  bool overSize = false;
+  uint64_t total = 0;
   bool ok = reader.ReadCurrent([&](std::string_view piece) {
+    total += piece.size();
+    if (total > declared) {
+      overSize = true;
+      return false;
+    }
     while (!piece.empty()) {
       ssize_t n = ::write(fd, piece.data(), piece.size());
       if (n < 0 && errno == EINTR) continue;
@@ -84,10 +102,22 @@ bool ExtractTo(ZipReader& reader, const std::string& out) {
   if (::close(fd) != 0) writeOk = false;
   ok = ok && writeOk && ::rename(temp.c_str(), out.c_str()) == 0;
   if (!ok) ::unlink(temp.c_str());
-  return ok;
+  if (overSize) return Extracted::OverSize;
+  return ok ? Extracted::Ok : Extracted::Failed;
 }
 
 }  // namespace
+
+std::string UnpackRefusals(const ZipUnpackResult& result) {
+  std::string text;
+  if (result.noSpace > 0)
+    text += std::to_string(result.noSpace) +
+            " Eintr\xC3\xA4ge passen nicht in den freien Platz des Zielordners und wurden nicht entpackt.\n";
+  if (result.overSize > 0)
+    text += std::to_string(result.overSize) +
+            " Eintr\xC3\xA4ge enthalten mehr Daten als angegeben und wurden nicht entpackt.\n";
+  return text;
+}
 
 std::string_view FileExtension(std::string_view fileName) {
   size_t dot = fileName.rfind('.');
@@ -131,7 +161,8 @@ DString ImportSummary(const ZipArchiveScan& scan, const DMessageTable& messages)
 }
 
 ZipUnpackResult UnpackArchive(std::string_view archivePath, std::string_view targetFolder,
-                              bool keepNewer, ZipProgress* progress) {
+                              bool keepNewer, ZipProgress* progress, ZipFreeSpace freeBytes) {
+  if (freeBytes == nullptr) freeBytes = FreeBytes;
   ZipUnpackResult result;
   ZipReader reader;
   if (!reader.Open(archivePath)) return result;
@@ -165,11 +196,21 @@ ZipUnpackResult UnpackArchive(std::string_view archivePath, std::string_view tar
       }
       if (keepNewer && exists && e.time != INT64_MIN && int64_t(st.st_mtime) > e.time) {
         ++result.keptNewer;
-      } else if (ExtractTo(reader, out)) {
-        SetTimes(out, e.time);
-        ++result.written;
+      } else if (e.size > freeBytes(root)) {
+        ++result.noSpace;
       } else {
-        ++result.failed;
+        switch (ExtractTo(reader, out, e.size)) {
+          case Extracted::Ok:
+            SetTimes(out, e.time);
+            ++result.written;
+            break;
+          case Extracted::OverSize:
+            ++result.overSize;
+            break;
+          case Extracted::Failed:
+            ++result.failed;
+            break;
+        }
       }
     }
     ++step;

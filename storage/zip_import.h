@@ -45,15 +45,25 @@ struct ZipUnpackResult {
   int32_t keptNewer = 0;     // left alone: the file on disk is newer
   int32_t skippedUnsafe = 0;
   int32_t failed = 0;        // could not be read or written
+  int32_t noSpace = 0;       // refused: the declared size does not fit the free space
+  int32_t overSize = 0;      // refused: the data inflated beyond the declared size
   bool stopped = false;
 };
 
-// Unpacks every entry in archive order into targetFolder. With keepNewer, a
+// The German lines that tell about refused entries ("" when none was).
+std::string UnpackRefusals(const ZipUnpackResult& result);
+
+// Unpacks every entry in archive order into targetFolder. An entry whose
+// declared size does not fit the free space of the target's file system is
+// not written, nor one whose data inflate beyond its declared size. With keepNewer, a
 // file whose modification time is later than its entry's date stays.
 // Written files get the entry's date as access and modification time. The
 // progress moves one step per entry; a stop ends the unpacking.
+// freeBytes tells the free space of the file system of a folder (statvfs
+// unless given).
+using ZipFreeSpace = uint64_t (*)(const std::string& folder);
 ZipUnpackResult UnpackArchive(std::string_view archivePath, std::string_view targetFolder,
-                              bool keepNewer, ZipProgress* progress = nullptr);
+                              bool keepNewer, ZipProgress* progress = nullptr, ZipFreeSpace freeBytes = nullptr);
 
 // The extension of a file name after its last ".", or empty.
 std::string_view FileExtension(std::string_view fileName);

@@ -65,7 +65,8 @@ bool SafeEntryPath(std::string_view entryName, std::string& out) {
   std::string result;
   for (size_t i = 0; i < parts.size(); ++i) {
     if (i) result += '/';
-    result.append(parts[i]);
+    // Control characters do not reach a file name: each becomes "_".
+    for (char c : parts[i]) result += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '_' : c;
   }
   out = std::move(result);
   return true;

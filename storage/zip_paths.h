@@ -25,6 +25,7 @@ std::string ZipEntryName(std::string_view relativePath);
 // "/" separators, "." and empty segments dropped. False (out untouched) for
 // names that could leave the target folder or name no file: absolute names,
 // drive letters, ".." segments, NUL bytes, nothing left after dropping.
+// Other control characters (below 0x20, and 0x7F) become "_".
 bool SafeEntryPath(std::string_view entryName, std::string& out);
 
 // The file name part of an archive entry name.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -122,4 +123,42 @@ TEST_F(ByteStreamTest, ReplacingAFileWorksTheSameWithAndWithoutTheDiskFlush) {
     EXPECT_EQ(bytes, "second, longer");
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2) << "no temporary file left";
+}
+
+// A save that was killed left its temporary file; the next save of the same
+// file removes it, and only it.
+TEST_F(ByteStreamTest, NextSaveRemovesTheTemporaryOfAKilledOne) {
+  // The id of a process that has ended.
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ::waitpid(child, nullptr, 0);
+  const std::string dead = std::to_string(child);
+  const std::string alive = std::to_string(::getppid());
+  const std::string path = (dir_ / "p.orx").string();
+  struct Case {
+    std::string name;
+    bool removed;
+  } cases[] = {
+      {"p.orx.orvalis-tmp." + dead + ".0", true},
+      {"p.orx.orvalis-tmp." + dead + ".17", true},
+      {"p.orx.orvalis-tmp." + alive + ".0", false},  // its writer may still run
+      {"p.orx.orvalis-tmp.x" + dead + ".0", false},
+      {"p.orx.orvalis-tmp." + dead, false},
+      {"q.orx.orvalis-tmp." + dead + ".0", false},   // another file's
+      {"p.orx.tmp" + dead + "_0", false},
+  };
+  for (const Case& c : cases) {
+    DByteStream w;
+    ASSERT_TRUE(w.OpenWrite((dir_ / c.name).string(), false));
+    w.Write("half");
+    // Rename into place without the look-around (no disk wait).
+    ASSERT_TRUE(w.Close());
+  }
+  DByteStream save;
+  ASSERT_TRUE(save.OpenWrite(path));
+  save.Write("whole");
+  ASSERT_TRUE(save.Close());
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(dir_ / c.name), !c.removed) << c.name;
+  EXPECT_TRUE(fs::exists(path));
 }

@@ -1,5 +1,6 @@
 #include "platform/http/http_request.h"
 
+#include <algorithm>
 #include <new>
 
 #include "platform/http/http_headers.h"
@@ -11,6 +12,9 @@ constexpr int kPollMs = 1000;
 // Give up when connecting takes longer, or when no byte arrives for this long.
 constexpr long kConnectTimeoutS = 60;
 constexpr long kStallTimeoutS = 60;
+// Below this many delivered bytes no inflation is judged: the wire count
+// of the driver lags behind by a buffer or so.
+constexpr int64_t kInflationFloor = 1 << 20;
 
 }  // namespace
 
@@ -59,8 +63,14 @@ bool HttpRequest::Send(const std::string& url, const std::vector<std::string>& h
   return headersDone_ && !aborted_;
 }
 
+void HttpRequest::SetLimits(int64_t maxBody, std::chrono::steady_clock::time_point deadline) {
+  maxBody_ = maxBody;
+  deadline_ = deadline;
+}
+
 template <class Ready>
 bool HttpRequest::Pump(Ready ready) {
+  using Clock = std::chrono::steady_clock;
   CURLM* multi = connection_.Multi();
   for (;;) {
     if (aborted_) return false;
@@ -69,7 +79,19 @@ bool HttpRequest::Pump(Ready ready) {
     CollectDone();
     if (ready() || done_) return true;
     if (aborted_) return false;
-    if (curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr) != CURLM_OK) return false;
+    // A server that keeps the answer coming a few bytes at a time never
+    // stalls; the deadline ends it all the same.
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline_) {
+      timedOut_ = true;
+      return false;
+    }
+    int waitMs = kPollMs;
+    if (deadline_ != Clock::time_point::max()) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - now).count() + 1;
+      waitMs = int(std::min<int64_t>(waitMs, left));
+    }
+    if (curl_multi_poll(multi, nullptr, 0, waitMs, nullptr) != CURLM_OK) return false;
   }
 }
 
@@ -84,7 +106,7 @@ void HttpRequest::CollectDone() {
 }
 
 HttpRequest::ReadResult HttpRequest::Read(std::string& out) {
-  if (aborted_ || noMemory_) return ReadResult::Failed;
+  if (aborted_ || noMemory_ || overLimit_ || inflated_ || timedOut_) return ReadResult::Failed;
   if (!pending_.empty()) {
     try {
       out.append(pending_);
@@ -101,7 +123,7 @@ HttpRequest::ReadResult HttpRequest::Read(std::string& out) {
     sink_ = &out;
     bool ok = Pump([&] { return out.size() > before; });
     sink_ = &pending_;
-    if (!ok || aborted_ || noMemory_) return ReadResult::Failed;
+    if (!ok || aborted_ || noMemory_ || overLimit_ || inflated_) return ReadResult::Failed;
     if (out.size() > before) return ReadResult::Data;
   }
   return result_ == CURLE_OK ? ReadResult::End : ReadResult::Failed;
@@ -168,6 +190,19 @@ size_t HttpRequest::OnBody(char* data, size_t size, size_t count, void* self) {
   auto* r = static_cast<HttpRequest*>(self);
   const size_t n = size * count;
   if (r->aborted_) return 0;
+  r->delivered_ += int64_t(n);
+  if (r->maxBody_ >= 0 && r->delivered_ > r->maxBody_) {
+    r->overLimit_ = true;
+    return 0;
+  }
+  if (r->delivered_ > kInflationFloor) {
+    curl_off_t wire = 0;
+    curl_easy_getinfo(r->connection_.Easy(), CURLINFO_SIZE_DOWNLOAD_T, &wire);
+    if (r->delivered_ / kMaxInflation > int64_t(wire)) {
+      r->inflated_ = true;
+      return 0;
+    }
+  }
   try {
     r->sink_->append(data, n);
   } catch (const std::bad_alloc&) {

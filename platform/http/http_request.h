@@ -10,6 +10,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,6 +49,18 @@ class HttpRequest {
   void Abort();
   bool Aborted() const { return aborted_.load(); }
 
+  // Bounds of the request, set before Send(): the body (as delivered, after
+  // any transfer decoding) may not grow beyond maxBody bytes (-1: no bound),
+  // a compressed body may not inflate beyond kMaxInflation times the bytes
+  // that came over the wire, and every wait ends at the deadline.
+  void SetLimits(int64_t maxBody, std::chrono::steady_clock::time_point deadline);
+  static constexpr int64_t kMaxInflation = 1000;
+  // Why the request failed, when one of the bounds ended it.
+  bool TimedOut() const { return timedOut_; }
+  bool OverLimit() const { return overLimit_; }
+  bool Inflated() const { return inflated_; }
+  bool NoMemory() const { return noMemory_; }
+
   // Ends the request. A request whose body was not read to its end closes
   // its server connection; a finished one leaves it open for reuse.
   void Finish();
@@ -72,6 +85,12 @@ class HttpRequest {
   bool added_ = false;
   bool done_ = false;
   bool noMemory_ = false;
+  bool timedOut_ = false;
+  bool overLimit_ = false;
+  bool inflated_ = false;
+  int64_t maxBody_ = -1;
+  int64_t delivered_ = 0;  // body bytes handed out of the driver
+  std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
   CURLcode result_ = CURLE_OK;
   std::atomic<bool> aborted_{false};
 };

@@ -389,7 +389,8 @@ TEST_F(ProjectIoTest, FailedSaveReportsAndStaysModified) {
   EXPECT_TRUE(docs.Current()->modified);
   // The earlier file is untouched, also with a leftover of a killed save
   // beside it.
-  Write(path + ".tmp4242_0", "half");
+  const std::string leftover = path + ".orvalis-tmp.99999999.0";  // no process has that id
+  Write(leftover, "half");
   EXPECT_EQ(Read(path), good);
   ui.savePath = DString();
   EXPECT_FALSE(docs.Save(true));  // cancelled
@@ -397,6 +398,8 @@ TEST_F(ProjectIoTest, FailedSaveReportsAndStaysModified) {
   docs.Current()->SetPath(path);
   EXPECT_TRUE(docs.Save(false));
   EXPECT_FALSE(docs.Current()->modified);
+  // The next save of the project removed the leftover.
+  EXPECT_FALSE(fs::exists(leftover));
   ASSERT_TRUE(docs.Open(path));
   EXPECT_EQ(docs.Current()->description.str(), "changed");
 }

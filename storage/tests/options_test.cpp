@@ -49,7 +49,7 @@ TEST(Options, MembersInTheirOrder) {
   size_t p = bytes.find('\0') + 1;
   ASSERT_EQ(uint8_t(bytes[p]), 0x04);  // class 1131 = 0x046B
   ASSERT_EQ(uint8_t(bytes[p + 1]), 0x6B);
-  EXPECT_EQ(uint8_t(bytes[p + 2]), 16);  // 15 atoms and the run options
+  EXPECT_EQ(uint8_t(bytes[p + 2]), 18);  // 17 atoms and the run options
   p += 3;
   while (p < bytes.size()) {
     int kind = uint8_t(bytes[p]) >> 6;
@@ -64,7 +64,7 @@ TEST(Options, MembersInTheirOrder) {
     }
   }
   EXPECT_EQ(ids, (std::vector<int>{1031, 1029, 1132, 1139, 1136, 1140, 1175, 205, 1177, 1178, 1179,
-                                   1262, 1184, 1201, 1211, 1236}));
+                                   1262, 1184, 1201, 1211, 1236, 3901, 3902}));
 }
 
 TEST(Options, CheckedValues) {

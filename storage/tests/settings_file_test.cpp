@@ -173,7 +173,7 @@ TEST_F(SettingsFileTest, FailedSaveKeepsThePreviousFile) {
   std::string before = Read(path);
   // A write that cannot complete: the target is replaced by a folder-less
   // path, and a leftover temporary file from a killed save lies beside it.
-  std::ofstream(path + ".tmp99999_0", std::ios::binary) << "half written";
+  std::ofstream(path + ".orvalis-tmp.99999999.0", std::ios::binary) << "half written";
   a.options.proxyPort = 4321;
   EXPECT_FALSE(SaveSettingsFile(a, path + "/inside"));  // its folder is a file
   EXPECT_EQ(Read(path), before);

@@ -15,6 +15,7 @@
 
 #include "base/byte_stream.h"
 #include "base/message_table.h"
+#include "storage/zip_paths.h"
 #include "storage/zip_progress.h"
 #include "storage/zip_reader.h"
 #include "storage/zip_writer.h"
@@ -309,11 +310,68 @@ TEST_F(ZipImportTest, HugeDeclaredSizeIsNeverAllocated) {
   // The entry is skipped (its data end long before the claimed size) and
   // the rest unpacked.
   ZipUnpackResult u = UnpackArchive(archive, target, false);
-  EXPECT_EQ(u.failed, 1);
+  EXPECT_EQ(u.failed + u.noSpace, 1);  // refused before reading when the disk is smaller
   EXPECT_EQ(u.written, 1);
   EXPECT_FALSE(fs::exists(target + "/huge.bin"));
   EXPECT_EQ(Read(target + "/ok.txt"), "ok");
   EXPECT_EQ(Tree(target), (std::vector<std::string>{"ok.txt"}));  // no temporary file left
+}
+
+uint64_t TenKilobytesFree(const std::string&) { return 10000; }
+
+// Entries that do not fit the free space, or whose data do not agree with
+// their declared size, are refused and named; the others are written.
+TEST_F(ZipImportTest, EntriesBeyondFreeSpaceOrDeclaredSizeAreRefused) {
+  ZipWriter w;
+  ASSERT_TRUE(w.Open(archive));
+  ASSERT_TRUE(w.AddEntry("big.bin", std::string(20000, 'b'), kTime));
+  ASSERT_TRUE(w.AddEntry("lies.bin", std::string(5000, 'l'), kTime));
+  ASSERT_TRUE(w.AddEntry("ok.txt", "ok", kTime));
+  ASSERT_TRUE(w.Close());
+  // lies.bin claims 100 bytes: its data inflate beyond that.
+  std::string bytes = Read(archive);
+  const size_t second = bytes.find("PK\x03\x04", 4);
+  const size_t third = bytes.find("PK\x03\x04", second + 4);
+  std::string local = bytes.substr(second, third - second);
+  ClaimHugeSize(local, 100);
+  bytes.replace(second, local.size(), local);
+  const size_t central = bytes.find("PK\x01\x02");
+  const size_t central2 = bytes.find("PK\x01\x02", central + 4);
+  std::string entry = bytes.substr(central2, 46);
+  ClaimHugeSize(entry, 100);
+  bytes.replace(central2, 46, entry);
+  Write(archive, bytes);
+
+  ZipUnpackResult u = UnpackArchive(archive, target, false, nullptr, TenKilobytesFree);
+  EXPECT_EQ(u.noSpace, 1);
+  EXPECT_EQ(u.written, 1);
+  EXPECT_EQ(u.failed + u.overSize, 1);
+  EXPECT_EQ(Tree(target), (std::vector<std::string>{"ok.txt"}));
+  const std::string message = UnpackRefusals(u);
+  EXPECT_NE(message.find("freien Platz"), std::string::npos) << message;
+}
+
+TEST_F(ZipImportTest, ControlCharactersLeaveFileNames) {
+  struct Case {
+    const char* name;
+    const char* written;
+  } cases[] = {
+      {"a\x01" "b.txt", "a_b.txt"},
+      {"dir\n/x\ty.htm", "dir_/x_y.htm"},
+      {"del\x7F.txt", "del_.txt"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    ASSERT_TRUE(SafeEntryPath(c.name, out)) << c.written;
+    EXPECT_EQ(out, c.written);
+  }
+  zipFile z = zipOpen(archive.c_str(), APPEND_STATUS_CREATE);
+  ASSERT_NE(z, nullptr);
+  for (const Case& c : cases) AddRaw(z, c.name, "x", 20, 0);
+  ASSERT_EQ(zipClose(z, nullptr), ZIP_OK);
+  ZipUnpackResult u = UnpackArchive(archive, target, false);
+  EXPECT_EQ(u.written, 3);
+  EXPECT_EQ(Tree(target), (std::vector<std::string>{"a_b.txt", "del_.txt", "dir_/", "dir_/x_y.htm"}));
 }
 
 class StopAfter : public ZipProgress {

@@ -1,10 +1,17 @@
 #include "web/net/transfer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <new>
 #include <vector>
 
 #include "base/byte_stream.h"
+#include "base/native_path.h"
 #include "platform/file_system.h"
 #include "platform/http/http_headers.h"
 #include "platform/http/http_request.h"
@@ -64,7 +71,63 @@ std::vector<std::string> HeaderLines(std::string_view extra) {
   return lines;
 }
 
+// The media type of a Content-Type value: lower case, parameters dropped.
+std::string MediaType(std::string_view value) {
+  size_t end = value.find(';');
+  if (end != std::string_view::npos) value = value.substr(0, end);
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+  std::string out(value);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
+uint32_t Crc32Of(uint32_t crc, std::string_view bytes) {
+  const auto* data = reinterpret_cast<const Bytef*>(bytes.data());
+  size_t left = bytes.size();
+  while (left > 0) {
+    const uInt piece = left > (1u << 30) ? (1u << 30) : uInt(left);
+    crc = uint32_t(crc32(crc, data, piece));
+    data += piece;
+    left -= piece;
+  }
+  return crc;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(size_t(n));
+  }
+  return true;
+}
+
 }  // namespace
+
+const char* TransferFailureText(TransferFailure failure) {
+  switch (failure) {
+    case TransferFailure::None:
+      return "";
+    case TransferFailure::Broken:
+      return "Verbindung abgebrochen";
+    case TransferFailure::Aborted:
+      return "\xC3\x9C" "bertragung angehalten";
+    case TransferFailure::TimedOut:
+      return "Zeitgrenze der \xC3\x9C" "bertragung \xC3\xBC" "berschritten";
+    case TransferFailure::TooLarge:
+      return "Datei gr\xC3\xB6\xC3\x9F" "er als die erlaubte Gr\xC3\xB6\xC3\x9F" "e";
+    case TransferFailure::Inflated:
+      return "Komprimierte Daten entpacken sich \xC3\xBC" "berm\xC3\xA4\xC3\x9F" "ig";
+    case TransferFailure::NoMemory:
+      return "Nicht genug Speicher";
+    case TransferFailure::NoSpool:
+      return "Zwischendatei nicht schreibbar";
+  }
+  return "";
+}
 
 uint32_t TransferChecksum(std::string_view bytes) {
   uint32_t sum = 0;
@@ -75,7 +138,10 @@ uint32_t TransferChecksum(std::string_view bytes) {
 HttpTransfer::HttpTransfer(InternetSession* session)
     : session_(session != nullptr ? *session : InternetSession::Program()) {}
 
-HttpTransfer::~HttpTransfer() { Close(); }
+HttpTransfer::~HttpTransfer() {
+  Close();
+  if (spoolFd_ >= 0) DropSpool();
+}
 
 void HttpTransfer::SetAddress(std::string_view text) {
   {
@@ -129,13 +195,42 @@ void HttpTransfer::Abort() {
   if (request_ != nullptr) request_->Abort();
 }
 
+void HttpTransfer::NoteRequestFailure() {
+  if (Failure != TransferFailure::None) return;
+  HttpRequest* request = request_.get();
+  if (request == nullptr) {
+    Failure = TransferFailure::Broken;
+  } else if (request->Aborted()) {
+    Failure = TransferFailure::Aborted;
+  } else if (request->TimedOut()) {
+    Failure = TransferFailure::TimedOut;
+  } else if (request->OverLimit()) {
+    Failure = TransferFailure::TooLarge;
+  } else if (request->Inflated()) {
+    Failure = TransferFailure::Inflated;
+  } else if (request->NoMemory()) {
+    Failure = TransferFailure::NoMemory;
+  } else {
+    Failure = TransferFailure::Broken;
+  }
+}
+
 bool HttpTransfer::StartRequest() {
   Data.clear();
   received_ = 0;
   NewLocation.Clear();
+  Failure = TransferFailure::None;
+  contentType_.clear();
+  if (spoolFd_ >= 0) DropSpool();
+  Spooled = false;
+  spooledSize_ = 0;
+  SpoolCrc = 0;
   ReleaseRequest();
   if (!OpenRequest()) return false;
   Status = TransferStatus::Opening;
+  const auto deadline = DeadlineMs < 0 ? std::chrono::steady_clock::time_point::max()
+                                       : std::chrono::steady_clock::now() + std::chrono::milliseconds(DeadlineMs);
+  request_->SetLimits(FileCap, deadline);
 
   std::string url = Secure ? "https://" : "http://";
   url += Host.str();
@@ -145,6 +240,10 @@ bool HttpTransfer::StartRequest() {
   // The request stays ours: only this thread releases it.
   HttpRequest& request = *request_;
   if (!request.Send(url, HeaderLines(ExtraHeaders.view()), session_.Proxy())) {
+    if (request.TimedOut()) {
+      Failure = TransferFailure::TimedOut;
+      Status = TransferStatus::Failed;
+    }
     Close();
     return false;
   }
@@ -162,6 +261,7 @@ bool HttpTransfer::StartRequest() {
     int64_t time = 0;
     if (FindHeaderValue(RawHeaders.view(), "Last-Modified", value) && ParseHttpDate(value, time))
       LastModified = time;
+    if (FindHeaderValue(RawHeaders.view(), "Content-Type", value)) contentType_ = MediaType(value);
     Status = TransferStatus::Ok;
     return true;
   }
@@ -186,51 +286,127 @@ void HttpTransfer::SetNewLocation(std::string_view target) {
   if (resolved.ResolvedKind == UrlKind::Http) NewLocation = resolved.Full;
 }
 
+bool HttpTransfer::SpoolData() {
+  if (spoolFd_ < 0) {
+    MakePath(SpoolPath.view());
+    spoolFd_ = ::open(NativePath(SpoolPath.view()).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (spoolFd_ < 0) return false;
+    Spooled = true;
+    SpoolCrc = uint32_t(crc32(0L, Z_NULL, 0));
+  }
+  if (!WriteAll(spoolFd_, Data)) return false;
+  spooledSize_ += int64_t(Data.size());
+  SpoolCrc = Crc32Of(SpoolCrc, Data);
+  for (char c : Data) Checksum += static_cast<unsigned char>(c);
+  Data.clear();
+  return true;
+}
+
+void HttpTransfer::DropSpool() {
+  if (spoolFd_ >= 0) ::close(spoolFd_);
+  spoolFd_ = -1;
+  if (Spooled) ::unlink(NativePath(SpoolPath.view()).c_str());
+  Spooled = false;
+  spooledSize_ = 0;
+}
+
 bool HttpTransfer::ReadBody() {
   bool ok = false;
   Status = TransferStatus::Reading;
+  Checksum = 0;
   HttpRequest* request = request_.get();
-  if (request != nullptr) {
+  bool mayspool = !SpoolPath.IsEmpty() && SpoolAbove >= 0;
+  // Spooled pieces are written once this much has gathered.
+  const size_t spoolPiece = 256 << 10;
+  if (request == nullptr) {
+    Failure = TransferFailure::Broken;
+  } else if (FileCap >= 0 && ContentLength > FileCap) {
+    Failure = TransferFailure::TooLarge;  // announced beyond the cap: not read at all
+  } else {
     try {
-      if (ContentLength > 0) Data.reserve(static_cast<size_t>(std::min(ContentLength, kMaxReserve)));
+      int64_t reserve = std::min(ContentLength, kMaxReserve);
+      if (mayspool) reserve = std::min<int64_t>(reserve, SpoolAbove + int64_t(spoolPiece));
+      if (reserve > 0) Data.reserve(static_cast<size_t>(reserve));
       for (;;) {
         HttpRequest::ReadResult r = request->Read(Data);
-        received_ = static_cast<int64_t>(Data.size());
-        if (r == HttpRequest::ReadResult::Failed) break;
+        received_ = spooledSize_ + static_cast<int64_t>(Data.size());
+        if (r == HttpRequest::ReadResult::Failed) {
+          NoteRequestFailure();
+          break;
+        }
+        if (mayspool && !Spooled && int64_t(Data.size()) > SpoolAbove && KeepInMemory != nullptr &&
+            KeepInMemory(Data)) {
+          mayspool = false;
+        }
+        if (mayspool && (Spooled ? Data.size() >= spoolPiece : int64_t(Data.size()) > SpoolAbove)) {
+          if (!SpoolData()) {
+            Failure = TransferFailure::NoSpool;
+            break;
+          }
+          if (Data.capacity() > spoolPiece * 2) Data.shrink_to_fit();
+        }
         if (r == HttpRequest::ReadResult::End) {
-          ContentLength = static_cast<int64_t>(Data.size());
-          Checksum = TransferChecksum(Data);
+          if (Spooled && !Data.empty() && !SpoolData()) {
+            Failure = TransferFailure::NoSpool;
+            break;
+          }
+          if (Spooled) {
+            if (::close(spoolFd_) != 0) {
+              spoolFd_ = -1;
+              Failure = TransferFailure::NoSpool;
+              break;
+            }
+            spoolFd_ = -1;
+            if (Checksum == 0) Checksum = 1;
+          } else {
+            Checksum = TransferChecksum(Data);
+          }
+          ContentLength = BodySize();
           Status = TransferStatus::Complete;
           ok = true;
           break;
         }
-        if (MaxSize != -1 && ContentLength == -1 && static_cast<int64_t>(Data.size()) > MaxSize) {
+        if (MaxSize != -1 && ContentLength == -1 && received_ > MaxSize) {
           Status = TransferStatus::TooLarge;
           break;
         }
       }
     } catch (const std::bad_alloc&) {
+      Failure = TransferFailure::NoMemory;
       ok = false;
     }
   }
   Close();
-  if (!ok && Status != TransferStatus::TooLarge) Status = TransferStatus::Failed;
+  if (!ok) {
+    if (Spooled) {
+      DropSpool();
+      Data.clear();
+    }
+    if (Status != TransferStatus::TooLarge) Status = TransferStatus::Failed;
+  }
   return ok;
 }
 
 bool HttpTransfer::ReadLocalFile() {
   Status = TransferStatus::Reading;
   received_ = 0;
+  Failure = TransferFailure::None;
   bool aborted;
   {
     std::lock_guard<std::mutex> hold(requestLock_);
     aborted = aborted_;
   }
   bool read = false;
-  if (!aborted) {
+  FileStatus before;
+  if (aborted) {
+    Failure = TransferFailure::Aborted;
+  } else if (FileCap >= 0 && ReadFileStatus(ObjectPath.view(), before) && before.size > FileCap) {
+    Failure = TransferFailure::TooLarge;
+  } else {
     try {
       read = ReadWholeFile(ObjectPath.view(), Data);
     } catch (const std::bad_alloc&) {
+      Failure = TransferFailure::NoMemory;
       read = false;
     }
   }

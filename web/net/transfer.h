@@ -39,6 +39,26 @@ enum class TransferStatus : int32_t {
   TooLarge = 9,   // the body grew beyond MaxSize (the job also sets it)
 };
 
+// Why a transfer failed, when it was not the server's answer itself.
+enum class TransferFailure : int32_t {
+  None = 0,
+  Broken = 1,     // the connection broke off or the read failed
+  Aborted = 2,    // Abort() ended it
+  TimedOut = 3,   // not finished within DeadlineMs
+  TooLarge = 4,   // the body grew (or was announced) beyond FileCap
+  Inflated = 5,   // a compressed body inflated beyond the ratio limit
+  NoMemory = 6,
+  NoSpool = 7,    // the temporary file for the body could not be written
+};
+
+// The German name of a failure for the user ("" for None).
+const char* TransferFailureText(TransferFailure failure);
+
+// Defaults of the bounds of one transfer.
+constexpr int64_t kDefaultFileCap = int64_t(1) << 30;      // 1 GiB
+constexpr int64_t kDefaultDeadlineMs = 5 * 60 * 1000;      // 5 minutes
+constexpr int64_t kDefaultSpoolAbove = int64_t(4) << 20;   // 4 MiB
+
 // Sum of all bytes as unsigned 8-bit values (modulo 2^32), or 1 when that
 // sum is 0.
 uint32_t TransferChecksum(std::string_view bytes);
@@ -75,6 +95,11 @@ class HttpTransfer {
 
   // Bytes of the body received so far (readable from any thread).
   int64_t Received() const { return received_.load(); }
+  // The body's bytes: those in Data, or all of them when it went to
+  // SpoolPath.
+  int64_t BodySize() const { return Spooled ? spooledSize_ : int64_t(Data.size()); }
+  // The media type of a 200 answer, lower case, without parameters.
+  const std::string& ContentType() const { return contentType_; }
 
   std::atomic<TransferStatus> Status{TransferStatus::Idle};
   UrlKind Kind = UrlKind::None;
@@ -92,6 +117,27 @@ class HttpTransfer {
   int64_t MaxSize = -1;
   uint32_t Checksum = 0;
 
+  // Bounds against hostile servers: no body (nor local file) beyond FileCap
+  // bytes (-1: none), and no request that takes longer than DeadlineMs from
+  // its start to the end of its body (-1: none). Either ends the transfer
+  // with Status Failed and the reason in Failure.
+  int64_t FileCap = kDefaultFileCap;
+  int64_t DeadlineMs = kDefaultDeadlineMs;
+  TransferFailure Failure = TransferFailure::None;
+
+  // When SpoolPath is set, a body that grows beyond SpoolAbove bytes goes on
+  // into that file instead of Data (Spooled is then true and Data empty
+  // after a complete read; SpoolCrc is the CRC-32 of all its bytes). The
+  // file is removed again when the read fails; after a complete read it
+  // belongs to the caller.
+  DString SpoolPath;
+  int64_t SpoolAbove = kDefaultSpoolAbove;
+  // Asked once, with the first bytes, before the body goes to the file: a
+  // body it is true for stays in memory (up to FileCap).
+  bool (*KeepInMemory)(std::string_view firstBytes) = nullptr;
+  bool Spooled = false;
+  uint32_t SpoolCrc = 0;
+
  private:
   InternetSession& session_;
   // The request in flight and its connection; guarded by requestLock_.
@@ -101,7 +147,16 @@ class HttpTransfer {
   bool aborted_ = false;  // guarded by requestLock_
   std::atomic<int64_t> received_{0};
 
+  std::string contentType_;
+  int spoolFd_ = -1;
+  int64_t spooledSize_ = 0;
+
   bool OpenRequest();
+  // Moves Data into the spool file (opening it first); false on a write
+  // error.
+  bool SpoolData();
+  void DropSpool();
+  void NoteRequestFailure();
   void SetNewLocation(std::string_view target);
   void ReleaseRequest();
 };
