@@ -1,5 +1,7 @@
 // Resolves an arbitrary link against an arbitrary page address and checks
-// that the local path of every result stays inside the project folder.
+// that the local path of every result stays inside the project folder, that
+// no component of it is "..", empty or longer than a file system allows, and
+// that Full is stable: parsing and building it again changes nothing.
 // Input: link, a zero byte, base (without a zero byte: the whole input is the
 // link and the base is a fixed http page).
 #include <cstddef>
@@ -20,8 +22,10 @@ void CheckLocalPath(const DString& out) {
     std::string_view seg = p.substr(start, end - start);
     if (seg.empty() && end < p.size()) __builtin_trap();
     if (seg == "." || seg == "..") __builtin_trap();
+    if (seg.size() > Url::kMaxComponent) __builtin_trap();
     start = end + 1;
   }
+  if (p.size() > Url::kMaxLocalPath + Url::kMaxComponent) __builtin_trap();
   for (unsigned char c : p) {
     if (c < 32 || c == 127) __builtin_trap();
     if (std::string_view("\"*:<>?\\|%#").find(static_cast<char>(c)) != std::string_view::npos)
@@ -35,6 +39,17 @@ void LocalPaths(const Url& u) {
   CheckLocalPath(out);
   u.LocalPath(out, 3);
   CheckLocalPath(out);
+  u.LocalPath(out, 2147483646);
+  CheckLocalPath(out);
+}
+
+// Parsing Full again and building it gives the same text.
+void CheckStable(const DString& full) {
+  if (full.IsEmpty()) return;
+  Url again;
+  again.Parse(full.view());
+  if (!again.BuildFull() || again.Full != full) __builtin_trap();
+  LocalPaths(again);
 }
 
 }  // namespace
@@ -62,14 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       base.Anchor.IsEmpty() && link.find('#') == std::string_view::npos)
     __builtin_trap();
   LocalPaths(u);
-  u.BuildFull();
+  CheckStable(u.Full);
+  if (u.BuildFull()) CheckStable(u.Full);
   LocalPaths(u);
-
-  if (!u.Full.IsEmpty()) {
-    Url again;
-    again.Parse(u.Full.view());
-    LocalPaths(again);
-  }
+  if (base.BuildFull()) CheckStable(base.Full);
 
   u.ParsePath(link);
   LocalPaths(u);

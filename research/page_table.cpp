@@ -41,6 +41,14 @@ DString LocalNameOf(const Url& url, int32_t n) {
   // bytes unsafe in a name become "_", so it cannot leave the project folder.
   for (char c : url.Input.view()) out.AppendBulk(FileNameChar(uint8_t(c)));
   if (out.IsEmpty() || out == "." || out == "..") out = DString("_");
+  if (out.Size() > Url::kMaxComponent - 16) {
+    // Too long for one file name: a readable prefix and a hash of the text.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const uint32_t h = HashNoCase(url.Input.view());
+    out.Truncate(120);
+    out.AppendBulk('~');
+    for (int shift = 28; shift >= 0; shift -= 4) out.AppendBulk(kHex[(h >> shift) & 15]);
+  }
   if (n >= 1) {
     out.Append('_');
     out.AppendNumber(n);
@@ -154,11 +162,29 @@ void DPageTable::RebuildPathIndex() {
     if (FindLocalPath(rows_[i]->localPath.view()) < 0) AddToPathIndex(int32_t(i));
 }
 
+int32_t StableQueryNumber(std::string_view url, uint32_t attempt) {
+  uint32_t h = HashNoCase(url);
+  // Mix in the attempt, so that a second try gives an unrelated number.
+  h ^= attempt * 0x9E3779B9u;
+  h ^= h >> 16;
+  h *= 0x85EBCA6Bu;
+  h ^= h >> 13;
+  return int32_t(h % uint32_t(kMaxQueryNumber)) + 1;
+}
+
+void DPageTable::CountQueryNumber(int32_t n) {
+  if (n >= queryCounter_) queryCounter_ = n < kMaxQueryNumber ? n + 1 : kMaxQueryNumber;
+}
+
 void DPageTable::AssignLocalPath(DPage& page, bool fresh) {
   // scratch_ holds the parsed URL of the row.
   const Url& u = *scratch_;
   bool fileRule = u.Kind == UrlKind::File || u.Kind == UrlKind::Http;
-  if (fresh) page.queryNumber = fileRule && !u.Query.IsEmpty() ? queryCounter_++ : 0;
+  uint32_t attempt = 0;
+  if (fresh) {
+    page.queryNumber = fileRule && !u.Query.IsEmpty() ? StableQueryNumber(page.url.view(), attempt) : 0;
+    CountQueryNumber(page.queryNumber);
+  }
   page.indexName = fileRule && page.queryNumber < 1 &&
                    (u.File.IsEmpty() || EqualsNoCase(u.File.view(), "_index.htm"));
   DString path = LocalNameOf(u, page.queryNumber);
@@ -178,10 +204,11 @@ void DPageTable::AssignLocalPath(DPage& page, bool fresh) {
       page.localPath = std::move(path);
       return;
     }
-    // Another row owns this file: take a number, as a query would.
+    // Another row owns this file: take a number, as a query would (the
+    // next number of this URL's own sequence).
     page.indexName = false;
-    if (queryCounter_ < 1) queryCounter_ = 1;
-    page.queryNumber = queryCounter_++;
+    page.queryNumber = StableQueryNumber(page.url.view(), ++attempt);
+    CountQueryNumber(page.queryNumber);
     path = LocalNameOf(u, page.queryNumber);
   }
 }
@@ -312,7 +339,13 @@ void DPageTable::Rebuild() {
     p.number = int32_t(i);
     p.table = this;
     if (!Page(p.redirect)) p.redirect = -1;
-    if (p.queryNumber >= queryCounter_) queryCounter_ = p.queryNumber + 1;
+    if (p.queryNumber < 0 || p.queryNumber > kMaxQueryNumber) p.queryNumber = 0;
+    CountQueryNumber(p.queryNumber);
+    // Rows of older files may hold an address in another spelling: keep
+    // the one text a link resolves to, so that the link finds the row.
+    scratch_->Parse(p.url.view());
+    if (IsFollowable(scratch_->Kind) && scratch_->BuildFull() && !scratch_->Full.IsEmpty())
+      p.url = scratch_->Full;
   }
   // Cut redirect loops a damaged file may hold: walk each chain once,
   // colouring rows (1 on the current walk, 2 done).

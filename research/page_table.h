@@ -79,7 +79,9 @@ class DPageTable : public DObject {
   // Recomputes numbers, local paths and both indexes (after a load).
   void Rebuild();
 
-  // The next query number (project member 1227, exchanged by the project).
+  // One above the highest query number given (project member 1227,
+  // exchanged by the project); numbers themselves come from
+  // StableQueryNumber.
   int32_t& QueryCounter() { return queryCounter_; }
   DPageTableListener* listener = nullptr;
 
@@ -92,8 +94,13 @@ class DPageTable : public DObject {
   void AddToPathIndex(int32_t number);
   void RebuildPathIndex();
   // Local path of the row by the local-name rule, made unique against the
-  // rows already owning paths (a collision takes the next query number).
+  // rows already owning paths (a collision takes another query number).
+  // Query numbers are taken from a hash of the row's URL (StableQueryNumber),
+  // not from the order in which rows are made: parallel transfers finish in
+  // any order, and two runs of one site must give the same local names.
   void AssignLocalPath(DPage& page, bool fresh);
+  // Keeps the query counter above every number given.
+  void CountQueryNumber(int32_t n);
 
   DPtrArray<DPage> rows_;
   int32_t queryCounter_ = 0;
@@ -130,6 +137,13 @@ class DPageTable : public DObject {
   std::unique_ptr<Url> scratch_;  // the URL of a row being made
   std::unique_ptr<Url> parse_;    // the text given to FindOrAdd
 };
+
+// Query numbers lie in 1..kMaxQueryNumber.
+constexpr int32_t kMaxQueryNumber = 2147483646;
+// The query number of a URL (compared without regard to case): a function
+// of its text and the attempt (0 first, 1, 2, ... after collisions of local
+// names), in 1..kMaxQueryNumber.
+int32_t StableQueryNumber(std::string_view url, uint32_t attempt);
 
 // The local-name rule: the path of a parsed URL inside the project folder,
 // "\" as separator; n is the query number (0 none).

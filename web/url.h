@@ -17,6 +17,22 @@
 //    the page it is resolved against.
 //  - Any other scheme word ("data:", "tel:", "ws://", ...) gives Kind Other,
 //    which is never followed; "host:8080/..." stays a typed address.
+//
+// Addresses are normalised as they are parsed, so that one document has one
+// text (and one row of the page table):
+//  - the authority of an http(s) address ("//user:pw@Host:0080") is read as a
+//    browser reads it: the user part is skipped, the host lower-cased ("[::1]"
+//    IPv6 literals included), the default port (80, 443) and an empty port
+//    dropped, leading zeros of a port dropped. An empty host or a port that
+//    is not a number from 1 to 65535 gives Kind Invalid (never followed).
+//  - the path and query of an http(s) address get one percent-encoding:
+//    bytes a browser would encode are encoded (a space is "%20"), "%XX" of
+//    letters, digits and "-._~" is decoded, other hex digits are upper case,
+//    and a "%" that starts no "%XX" is "%25".
+//  - dot segments are removed: "." and ".." also as "%2e", "%2E%2e", with a
+//    "" separator, or at the end of the path; dots inside a segment
+//    ("U.S.", "v1..") are ordinary characters.
+// Full is stable: parsing it again and building it gives the same text.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +63,7 @@ enum class UrlKind : int32_t {
   Javascript = 13,
   Script = 14,  // about:, livescript:, mocha:
   Other = 15,   // any other scheme (data:, tel:, blob:, ws://, ...): not followed
+  Invalid = 16,  // an http(s) address with an empty host or an unusable port
 };
 
 inline bool IsFollowable(UrlKind k) { return k >= UrlKind::Relative && k <= UrlKind::Http; }
@@ -100,13 +117,25 @@ class Url {
   // After Resolve, Secure tells whether Full is an https address.
   void Resolve(std::string_view text, const Url& base);
   // Full from this URL alone; true for Relative, File and Http, false
-  // (Full unchanged) otherwise.
+  // (Full unchanged) otherwise. A Relative address is read as a typed http
+  // address ("myhost/a.htm"); when that has no usable host or port, Full is
+  // emptied and the result is false.
   bool BuildFull();
   // The path of this URL inside the project folder ("http/host_81/a/b.htm");
-  // n > 0 adds a disambiguation number ("b_2.htm"). The result never leaves
-  // the folder: no "." or ".." segment, no leading "/", no empty segment
-  // except a trailing "/" for a directory URL, no control bytes, and none of
-  // " * : < > ? \ | % # (each becomes "_").
+  // n > 0 adds a disambiguation number ("b_2.htm"; a directory with a number
+  // is "_index_2.htm"). The result never leaves the folder: no "." or ".."
+  // segment, no leading "/", no empty segment except a trailing "/" for a
+  // directory URL, no control bytes, and none of " * : < > ? \ | % # (each
+  // becomes "_").
+  // Files and folders of an http server never share a name: a file name
+  // always holds a "." (a name without extension gets ".htm"), and the dots
+  // of folder names become "_" ("/index.php" is "index.php", the folder of
+  // "/index.php/about" is "index_php"; "/v1.2" and "/v1.2/" likewise).
+  // A component longer than kMaxComponent bytes keeps a readable prefix and
+  // gets "~" + 8 hex digits of a hash of the whole component (the extension
+  // of a file stays); a path longer than kMaxLocalPath keeps its leading
+  // folders and puts the rest of its folders into one "~" + hash folder.
+  // Both are functions of the text alone, so a name is the same every time.
   void LocalPath(DString& out, int32_t n) const;
   // The directory of a parsed local path: "C:/dir/" for "C:\dir\f.txt",
   // "/home/u/" for "/home/u/f.txt".
@@ -116,6 +145,12 @@ class Url {
   // The port as a number: 80 or 443 (Secure) when Port is empty, 0 when
   // Port is not a number from 1 to 65535.
   int32_t PortNumber() const;
+
+  // Bounds of LocalPath: bytes of one component (the file systems' limit is
+  // 255) and of the whole path, which leaves room for a project folder
+  // within the 4096 bytes a Linux path may have.
+  static constexpr size_t kMaxComponent = 255;
+  static constexpr size_t kMaxLocalPath = 2048;
 
   // Builds the shared tables; safe to call any number of times, from any
   // thread (Url's constructor does it too).
@@ -158,8 +193,13 @@ class Url {
   void PathStep(int32_t kind, int32_t id);
   void StartParts(UrlPart part);
   void SplitName();
-  bool PreScanScheme();
   void AppendToken(DString& to) const;
+  // "//authority" after "http:" or at the start of a link: sets Host and
+  // Port (or Kind Invalid) and returns the rest of the text after it.
+  std::string_view TakeAuthority(std::string_view afterScheme);
+  // Percent-encoding and dot segments of the parsed fields.
+  void Normalise();
+  void RemoveDotSegments();
 
   Scanner scanner_;
   std::vector<int32_t> segments_;

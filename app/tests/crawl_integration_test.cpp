@@ -711,4 +711,111 @@ TEST(CrawlIntegrationTest, WaitingOnASlowServerTakesAlmostNoCpu) {
   EXPECT_EQ(p.State(web.Url("/slow.htm")), PageState::Page);
 }
 
+// A site whose query pages are met in an order that depends on which of two
+// list pages the server answers first.
+class QuerySite {
+ public:
+  QuerySite() {
+    auto& s = server_.Server();
+    Page("/q/index.htm",
+         "<html><body>\n"
+         "<a href=\"list.php?page=1\">1</a> <a href=\"list.php?page=2\">2</a>\n"
+         "<a href=\"./\">dir</a> <a href=\"./?lang=en\">en</a>\n"
+         "<a href=\"index.php\">php</a> <a href=\"index.php/about\">about</a>\n"
+         "<a href=\"a.htm\">a</a> <a href=\"a.htm/\">a folder</a>\n"
+         "<a href=\"a b (1).zip\">zip</a> <a href=\"a%20b%20(1).zip\">zip again</a>\n"
+         "</body></html>");
+    s.Get("/q/list.php", [this](const httplib::Request& req, httplib::Response& res) {
+      const std::string page = req.get_param_value("page");
+      if (page == std::to_string(slowList.load())) std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      if (page == "1")
+        res.set_content("<html><body><a href=\"item.php?id=1\">1</a> <a href=\"item.php?id=2\">2</a>"
+                        " <a href=\"./?lang=de\">de</a></body></html>",
+                        "text/html");
+      else
+        res.set_content("<html><body><a href=\"item.php?id=3\">3</a> <a href=\"item.php?id=2\">2</a>"
+                        " <a href=\"./?lang=fr\">fr</a></body></html>",
+                        "text/html");
+    });
+    s.Get("/q/item.php", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content("<html><body>Item " + req.get_param_value("id") + "</body></html>", "text/html");
+    });
+    s.Get("/q/", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content("<html><body>Folder " + req.get_param_value("lang") + "</body></html>", "text/html");
+    });
+    Page("/q/index.php", "<html><body>Script</body></html>");
+    Page("/q/index.php/about", "<html><body>About</body></html>");
+    Page("/q/a.htm", "<html><body>File a</body></html>");
+    Page("/q/a.htm/", "<html><body>Folder a</body></html>");
+    s.Get("/q/a b \\(1\\)\\.zip", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(std::string("PK\x05\x06", 4) + std::string(18, '\0'), "application/zip");
+    });
+    s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+      std::lock_guard<std::mutex> hold(lock_);
+      ++requests_[req.path];
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
+    EXPECT_TRUE(server_.Start());
+  }
+  ~QuerySite() {
+    InternetSession::Program().CloseAllConnections();
+    server_.Stop();
+  }
+  std::string Url(const std::string& path) const { return server_.Url(path); }
+  int Requests(const std::string& path) {
+    std::lock_guard<std::mutex> hold(lock_);
+    return requests_[path];
+  }
+
+  std::atomic<int> slowList{1};
+
+ private:
+  void Page(const std::string& path, const std::string& body) {
+    server_.Server().Get(path, [body](const httplib::Request&, httplib::Response& res) {
+      res.set_content(body, "text/html");
+    });
+  }
+  TestHttpServer server_;
+  std::mutex lock_;
+  std::map<std::string, int> requests_;
+};
+
+TEST(CrawlIntegrationTest, TwoRunsOfOneSiteGiveTheSameLocalNames) {
+  QuerySite web;
+  // Address -> local path and whether the stored file is a real page.
+  auto crawl = [&web](int slowList) {
+    web.slowList = slowList;
+    Project p;
+    DResearch* r = p.Add(web.Url("/q/index.htm"));
+    p.Run(*r);
+    std::map<std::string, std::string> names;
+    for (size_t i = 0; i < p.doc.pages.Size(); ++i) {
+      const DPage& page = *p.doc.pages.Page(int32_t(i));
+      names[page.url.str()] = page.localPath.str();
+    }
+    std::map<std::string, PageState> states;
+    for (const auto& [url, path] : names) states[url] = p.State(url);
+    return std::make_pair(names, states);
+  };
+  const auto [first, firstStates] = crawl(1);
+  const auto [second, secondStates] = crawl(2);
+  EXPECT_EQ(first, second);
+
+  std::set<std::string> files;
+  for (const auto& [url, path] : first) {
+    SCOPED_TRACE(url + " -> " + path);
+    EXPECT_TRUE(files.insert(path).second) << "file shared";
+    EXPECT_EQ(firstStates.at(url), PageState::Page);
+    EXPECT_EQ(secondStates.at(url), PageState::Page);
+  }
+  const char* stored[] = {"/q/index.htm", "/q/", "/q/?lang=en", "/q/?lang=de", "/q/?lang=fr",
+                          "/q/index.php", "/q/index.php/about", "/q/a.htm", "/q/a.htm/",
+                          "/q/item.php?id=1", "/q/item.php?id=2", "/q/item.php?id=3",
+                          "/q/a%20b%20(1).zip"};
+  for (const char* path : stored) EXPECT_EQ(first.count(web.Url(path)), 1u) << path;
+  EXPECT_EQ(first.size(), std::size(stored) + 2) << "the two list pages besides";
+  // The archive spelled two ways is one row, fetched once a run.
+  EXPECT_EQ(web.Requests("/q/a b (1).zip"), 2);
+}
+
 }  // namespace

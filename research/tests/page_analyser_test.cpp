@@ -136,8 +136,9 @@ TEST(PageAnalyser, RelativeLinksBetweenLocalFiles) {
   struct Case {
     const char* page;
     const char* href;
-    const char* written;
+    std::string written;
   };
+  auto numbered = [](const char* url) { return std::to_string(StableQueryNumber(url, 0)); };
   const Case cases[] = {
       {"http://h/site/b/x.htm", "../c/y.htm", "../c/y.htm"},
       {"http://h/site/b/x.htm", "x.htm", "x.htm"},  // to itself: its bare name
@@ -145,8 +146,8 @@ TEST(PageAnalyser, RelativeLinksBetweenLocalFiles) {
       {"http://h/site/b/x.htm", "/", "../../_index.htm"},
       {"http://h/site/b/x.htm", "./", "_index.htm"},
       {"http://h/site/b/x.htm", "_index.htm", "_index.htm"},
-      {"http://h/site/b/x.htm", "sub/a.asp?q=1", "sub/a.asp"},  // the first query takes number 0
-      {"http://h/site/b/x.htm", "?page=2", "x_1.htm"},
+      {"http://h/site/b/x.htm", "sub/a.asp?q=1", "sub/a_" + numbered("http://h/site/b/sub/a.asp?q=1") + ".asp"},
+      {"http://h/site/b/x.htm", "?page=2", "x_" + numbered("http://h/site/b/x.htm?page=2") + ".htm"},
       {"http://h/site/b/x.htm", "post", "post.htm"},  // a name without extension
       {"http://h/site/b/x.htm", "../c/dir", "../c/dir.htm"},
       {"http://h/site/b/x.htm", "http://h:8080/site/p.htm", "../../../h_8080/site/p.htm"},
@@ -284,10 +285,17 @@ TEST(PageAnalyser, EmptyOrMissingTitleGivesNoTitle) {
   }
 }
 
+// A written link with "{n}" in place of the query number of the address.
+std::string WithQueryNumber(std::string written, const char* address) {
+  const size_t at = written.find("{n}");
+  if (at != std::string::npos) written.replace(at, 3, std::to_string(StableQueryNumber(address, 0)));
+  return written;
+}
+
 TEST(PageAnalyser, RefreshContents) {
   struct Case {
     const char* content;
-    const char* written;  // null: not a refresh, left unchanged
+    const char* written;  // null: not a refresh, left unchanged; "{n}": the target's query number
     const char* target = "http://h/site/next.htm";
   };
   const Case cases[] = {
@@ -308,7 +316,7 @@ TEST(PageAnalyser, RefreshContents) {
       {".5;url=next.htm", "0; URL=next.htm"},
       {"5;urlnext.htm", "5; URL=urlnext.htm", "http://h/site/urlnext.htm"},
       // The content is decoded; the rewritten one is written escaped.
-      {"5; URL=n.php?a=1&amp;b=2", "5; URL=n.php", "http://h/site/n.php?a=1&b=2"},
+      {"5; URL=n.php?a=1&amp;b=2", "5; URL=n_{n}.php", "http://h/site/n.php?a=1&b=2"},
       {"5; URL=a&amp;b.htm", "5; URL=a_b.htm", "http://h/site/a&b.htm"},
       {"5", nullptr},
       {"5;", nullptr},
@@ -320,7 +328,8 @@ TEST(PageAnalyser, RefreshContents) {
     std::string page = std::string("<html><meta http-equiv=\"REFRESH\" content=\"") + c.content + "\">";
     p.Analyse("http://h/site/r.htm", page);
     if (c.written) {
-      EXPECT_TRUE(p.CopyHas(std::string("content=\"") + c.written + "\"")) << c.content << "\n" << p.copy.str();
+      EXPECT_TRUE(p.CopyHas(std::string("content=\"") + WithQueryNumber(c.written, c.target) + "\""))
+          << c.content << "\n" << p.copy.str();
       ASSERT_EQ(p.Content()->links.Size(), 1u) << c.content;
       EXPECT_EQ(p.Content()->links[0]->Type(), LinkType::Refresh);
       EXPECT_EQ(p.Url(p.Content()->links[0]->page), c.target) << c.content;
@@ -548,22 +557,22 @@ TEST(PageAnalyser, AttributeValuesAreReadAsBrowsersReadThem) {
   struct Case {
     const char* value;    // as written in the page, between double quotes
     const char* address;  // the page it names
-    const char* written;  // the value in the stored copy
+    const char* written;  // the value in the stored copy; "{n}": the address's query number
   };
   const Case cases[] = {
       {"a&amp;b.htm", "http://h/site/a&b.htm", "a_b.htm"},
-      {"list.asp?p=1&amp;q=2", "http://h/site/list.asp?p=1&q=2", "list.asp"},
-      {"list.asp?p=1&q=3", "http://h/site/list.asp?p=1&q=3", "list.asp"},
+      {"list.asp?p=1&amp;q=2", "http://h/site/list.asp?p=1&q=2", "list_{n}.asp"},
+      {"list.asp?p=1&q=3", "http://h/site/list.asp?p=1&q=3", "list_{n}.asp"},
       {"  x.htm\n", "http://h/site/x.htm", "x.htm"},
       {"\tsub/\ny.htm\r\n", "http://h/site/sub/y.htm", "sub/y.htm"},
       {"&#x7A;.htm", "http://h/site/z.htm", "z.htm"},
       {"&#122;&#46;htm", "http://h/site/z.htm", "z.htm"},
       {"w.htm&#35;frag", "http://h/site/w.htm", "w.htm#frag"},
-      {"&lt;v&gt;.htm", "http://h/site/<v>.htm", "_v_.htm"},
+      {"&lt;v&gt;.htm", "http://h/site/%3Cv%3E.htm", "_3Cv_3E.htm"},
       // Old names without ";" only when no letter, digit or "=" follows.
-      {"c.asp?a=1&copy=2", "http://h/site/c.asp?a=1&copy=2", "c.asp"},
-      {"d.asp?x&amp", "http://h/site/d.asp?x&", "d.asp"},
-      {"e.asp?a&ampb", "http://h/site/e.asp?a&ampb", "e.asp"},
+      {"c.asp?a=1&copy=2", "http://h/site/c.asp?a=1&copy=2", "c_{n}.asp"},
+      {"d.asp?x&amp", "http://h/site/d.asp?x&", "d_{n}.asp"},
+      {"e.asp?a&ampb", "http://h/site/e.asp?a&ampb", "e_{n}.asp"},
       {"f&unknown;.htm", "http://h/site/f&unknown;.htm", "f_unknown_.htm"},
   };
   for (const Case& c : cases) {
@@ -571,7 +580,8 @@ TEST(PageAnalyser, AttributeValuesAreReadAsBrowsersReadThem) {
     p.Analyse("http://h/site/page.htm", std::string("<html><a href=\"") + c.value + "\">x</a>");
     ASSERT_EQ(p.Content()->links.Size(), 1u) << c.value;
     EXPECT_EQ(p.Url(p.Content()->links[0]->page), c.address) << c.value;
-    EXPECT_TRUE(p.CopyHas(std::string("<a href=\"") + c.written + "\">")) << c.value << "\n" << p.copy.str();
+    EXPECT_TRUE(p.CopyHas(std::string("<a href=\"") + WithQueryNumber(c.written, c.address) + "\">"))
+        << c.value << "\n" << p.copy.str();
   }
 
   // A rewritten value is written so that a browser reads it back: "&" and
@@ -583,7 +593,8 @@ TEST(PageAnalyser, AttributeValuesAreReadAsBrowsersReadThem) {
   const Back back[] = {
       {"<a href=\"../x.php?a=1&amp;b=2\">", "<a href=\"http://h/x.php?a=1&amp;b=2\">"},
       {"<a href=\"../x.php?a=1&b=3\">", "<a href=\"http://h/x.php?a=1&amp;b=3\">"},
-      {"<a href='../q.php?s=&quot;x&#39;'>", "<a href='http://h/q.php?s=\"x&#39;'>"},
+      // the quotes are percent-encoded in the address itself
+      {"<a href='../q.php?s=&quot;x&#39;'>", "<a href='http://h/q.php?s=%22x%27'>"},
       {"<a href=../u.php?a=1&amp;b=2>", "<a href=http://h/u.php?a=1&amp;b=2>"},
   };
   for (const Back& b : back) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "research/file_category.h"
 #include "web/url.h"
@@ -62,18 +65,88 @@ TEST(PageTable, CategoryGivenOrByExtension) {
 
 TEST(PageTable, QueryNumbersGiveDistinctFiles) {
   DPageTable t;
-  t.QueryCounter() = 2;
   int32_t a = t.FindOrAdd("http://host/dir/a.asp?x=1", 0);
   int32_t b = t.FindOrAdd("http://host/dir/a.asp?x=2", 0);
   int32_t c = t.FindOrAdd("http://host/dir/a.asp", 0);
   EXPECT_EQ(t.FindOrAdd("http://host/dir/a.asp?x=1#frag", 0), a);
-  EXPECT_EQ(t.Page(a)->queryNumber, 2);
-  EXPECT_EQ(t.Page(b)->queryNumber, 3);
+  const int32_t na = t.Page(a)->queryNumber;
+  const int32_t nb = t.Page(b)->queryNumber;
+  EXPECT_GE(na, 1);
+  EXPECT_GE(nb, 1);
+  EXPECT_NE(na, nb);
   EXPECT_EQ(t.Page(c)->queryNumber, 0);
-  EXPECT_EQ(t.QueryCounter(), 4);
-  EXPECT_EQ(t.Page(a)->localPath.str(), "http\\host\\dir\\a_2.asp");
-  EXPECT_EQ(t.Page(b)->localPath.str(), "http\\host\\dir\\a_3.asp");
+  EXPECT_GT(t.QueryCounter(), std::max(na, nb));
+  EXPECT_EQ(t.Page(a)->localPath.str(), "http\\host\\dir\\a_" + std::to_string(na) + ".asp");
+  EXPECT_EQ(t.Page(b)->localPath.str(), "http\\host\\dir\\a_" + std::to_string(nb) + ".asp");
   EXPECT_EQ(t.Page(c)->localPath.str(), "http\\host\\dir\\a.asp");
+}
+
+TEST(PageTable, LocalNamesDoNotDependOnTheOrderRowsAreMade) {
+  // Parallel transfers finish in any order; the rows they make must get the
+  // same files whatever the order.
+  const std::vector<std::string> urls = {
+      "http://h/list.php?page=1", "http://h/list.php?page=2", "http://h/?lang=en",
+      "http://h/", "http://h/dir/?q=1", "http://h/dir/", "http://h/a.htm?x",
+      "http://h/a.htm", "http://h/list.php", "http://h/d/q.htm?",
+  };
+  auto names = [](std::vector<std::string> order) {
+    DPageTable t;
+    for (const std::string& u : order) t.FindOrAdd(u, 0);
+    std::map<std::string, std::string> byUrl;
+    for (size_t i = 0; i < t.Size(); ++i) byUrl[t.Page(int32_t(i))->url.str()] = t.Page(int32_t(i))->localPath.str();
+    return byUrl;
+  };
+  const auto forward = names(urls);
+  EXPECT_EQ(forward.size(), urls.size());
+  std::vector<std::string> reversed(urls.rbegin(), urls.rend());
+  EXPECT_EQ(names(reversed), forward);
+  std::vector<std::string> rotated(urls);
+  std::rotate(rotated.begin(), rotated.begin() + 3, rotated.end());
+  EXPECT_EQ(names(rotated), forward);
+  std::set<std::string> files;
+  for (const auto& [url, path] : forward) EXPECT_TRUE(files.insert(path).second) << url << " shares " << path;
+  EXPECT_EQ(StableQueryNumber("http://h/x?1", 0), StableQueryNumber("HTTP://H/X?1", 0));
+  EXPECT_NE(StableQueryNumber("http://h/x?1", 0), StableQueryNumber("http://h/x?1", 1));
+}
+
+TEST(PageTable, OneDocumentOneRowOneFile) {
+  // Each group: spellings of one document, which must share one row.
+  const std::vector<std::vector<const char*>> documents = {
+      {"http://h/", "http://H:80/", "http://h", "http://user:pw@h/", "http://h:/", "http://h/./"},
+      {"http://h/?lang=en", "http://h?lang=en", "http://h/?lang=%65n"},
+      {"http://h/dir/", "http://h/dir/x/..", "http://h/dir/%2e/", "http://h/dir/sub/%2E%2E/"},
+      {"http://h/dir/?q=1", "http://h/dir/./?q=1"},
+      {"http://h/f/a b (1).zip", "http://h/f/a%20b%20(1).zip", "http://h/f/x/../a%20b%20(1).zip"},
+      {"http://h/f/a%20b%20%281%29.zip"},
+      {"http://h/index.php", "http://h/./index.php"},
+      {"http://h/index.php/about", "http://h/index.php/about/../about"},
+      {"http://h/a.htm", "http://h/a%2Ehtm"},
+      {"http://h/a.htm/", "http://h/a.htm/."},
+      {"http://h/U.S./x.htm", "http://h/U.S./y/../x.htm"},
+      {"http://h/U.S/x.htm"},
+      {"http://h:8080/", "http://h:08080/"},
+      {"https://h/", "https://h:443/"},
+      {"http://[::1]:8080/x", "http://[::1]:8080/./x"},
+  };
+  DPageTable t;
+  std::map<int32_t, size_t> rowOf;
+  std::set<std::string> files;
+  for (size_t d = 0; d < documents.size(); ++d) {
+    int32_t first = t.FindOrAdd(documents[d][0], 0);
+    ASSERT_GE(first, 0) << documents[d][0];
+    EXPECT_TRUE(rowOf.emplace(first, d).second) << documents[d][0] << " shares a row with another document";
+    EXPECT_TRUE(files.insert(t.Page(first)->localPath.Lower().str()).second)
+        << documents[d][0] << " shares the file " << t.Page(first)->localPath.str();
+    for (const char* spelling : documents[d]) EXPECT_EQ(t.FindOrAdd(spelling, 0), first) << spelling;
+  }
+  EXPECT_EQ(t.Size(), documents.size());
+  // Addresses that are not followed get no row.
+  for (const char* bad : {"http://h:99999/x", "http://h:8o/", "http:///", "http://:80/"})
+    EXPECT_EQ(t.FindOrAdd(bad, 0), -1) << bad;
+  // A file and a folder of the same name are both stored.
+  EXPECT_EQ(t.Page(t.Find("http://h/index.php"))->localPath.str(), "http\\h\\index.php");
+  EXPECT_EQ(t.Page(t.Find("http://h/index.php/about"))->localPath.str(), "http\\h\\index_php\\about.htm");
+  EXPECT_EQ(t.Page(t.Find("http://h/a.htm/"))->localPath.str(), "http\\h\\a_htm\\_index.htm");
 }
 
 TEST(PageTable, LocalNameRule) {
@@ -131,14 +204,15 @@ TEST(PageTable, CollidingLocalNamesGetNumbers) {
       }
     }
   }
-  // The second row of a collision gets the next number, like a query.
+  // The second row of a collision gets a number, like a query.
   DPageTable t;
-  int32_t a = t.FindOrAdd("http://host/a b.htm", 0);
+  int32_t a = t.FindOrAdd("http://host/a:b.htm", 0);
   int32_t b = t.FindOrAdd("http://host/a_b.htm", 0);
   EXPECT_EQ(t.Page(a)->localPath.str(), "http\\host\\a_b.htm");
-  EXPECT_EQ(t.Page(b)->queryNumber, 1);
-  EXPECT_EQ(t.Page(b)->localPath.str(), "http\\host\\a_b_1.htm");
-  EXPECT_EQ(t.QueryCounter(), 2);
+  const int32_t n = t.Page(b)->queryNumber;
+  EXPECT_EQ(n, StableQueryNumber("http://host/a_b.htm", 1));
+  EXPECT_EQ(t.Page(b)->localPath.str(), "http\\host\\a_b_" + std::to_string(n) + ".htm");
+  EXPECT_GT(t.QueryCounter(), n);
 }
 
 TEST(PageTable, OtherKindsKeepTheirTextAsOneSafeName) {
@@ -158,6 +232,28 @@ TEST(PageTable, OtherKindsKeepTheirTextAsOneSafeName) {
   }
   EXPECT_EQ(t.FindOrAdd("", 0), -1);
   EXPECT_EQ(t.FindOrAdd("#top", 0), -1) << "an anchor alone is no page";
+}
+
+TEST(PageTable, RowsOfOlderFilesAreKeyedByTheirNormalisedAddress) {
+  // Rows as an older file holds them: the address as it was met, the query
+  // number the counter gave.
+  DPageTable t;
+  int32_t a = t.FindOrAdd("http://h/a.htm", 0);
+  int32_t q = t.FindOrAdd("http://h/list.asp?x=1", 0);
+  int32_t m = t.FindOrAdd("mailto:" + std::string(400, 'm'), 12);
+  t.Page(a)->url = DString("http://H:80/x/../a.htm");
+  t.Page(q)->url = DString("http://h/list.asp?x=%31");
+  t.Page(q)->queryNumber = 5;
+  t.Rebuild();
+  EXPECT_EQ(t.Page(a)->url.str(), "http://h/a.htm");
+  EXPECT_EQ(t.Page(q)->url.str(), "http://h/list.asp?x=1");
+  EXPECT_EQ(t.Find("http://h/a.htm"), a);
+  EXPECT_EQ(t.FindOrAdd("http://h:80/list.asp?x=1", 0), q);
+  EXPECT_EQ(t.Page(q)->queryNumber, 5) << "the stored number stays";
+  EXPECT_EQ(t.Page(q)->localPath.str(), "http\\h\\list_5.asp");
+  EXPECT_GE(t.QueryCounter(), 6);
+  EXPECT_LE(t.Page(m)->localPath.Size(), Url::kMaxComponent);
+  EXPECT_EQ(t.Size(), 3u);
 }
 
 TEST(PageTable, FindOrAddTakesAResolvedUrl) {

@@ -116,7 +116,7 @@ TEST_F(MapPagesTest, CaptionsByAddressKind) {
     const char* url;
     const char* caption;
   } cases[] = {
-      {"http://www.example.com:8080/a/b c.htm?q=1", "<b>www.example.com/a/b&nbsp;c.htm</b>"},
+      {"http://www.example.com:8080/a/b c.htm?q=1", "<b>www.example.com/a/b%20c.htm</b>"},
       {"C:\\data\\my file.htm", "<b>C:/data/my&nbsp;file.htm</b>"},
       {"file:///home/u/n.txt", "<b>/home/u/n.txt</b>"},
       {"mailto:someone@example.com", "<b>mailto:someone@example.com</b>"},
@@ -187,7 +187,7 @@ TEST_F(MapPagesTest, HostileTextIsEscaped) {
   doc.pages.Page(a)->content->title = DString("<script>evil()</script>");
   nodeB->comment = DString("<iframe src=x>");
   nodeD->ownTitle = DString("Own <b>bold</b>");
-  int32_t q = doc.FindOrAdd("http://www.example.com/q.htm?x=\"><script>", 0);
+  int32_t q = doc.FindOrAdd("http://www.example.com/q.htm?x=\"><script>&y", 0);
   doc.AddChild(*first, q);
   int32_t f = doc.FindOrAdd("mailto:\"<x>\"@example.com", 0);
   doc.AddChild(*online, f);
@@ -209,7 +209,8 @@ TEST_F(MapPagesTest, HostileTextIsEscaped) {
   EXPECT_NE(p3.find("<b>&lt;script&gt;evil()&lt;/script&gt;</b>"), std::string::npos) << p3;
   EXPECT_NE(p3.find("<br><dd>&lt;iframe src=x&gt;</dd>"), std::string::npos) << p3;
   EXPECT_NE(p3.find("<b>Own&nbsp;&lt;b&gt;bold&lt;/b&gt;</b>"), std::string::npos) << p3;
-  EXPECT_NE(p3.find("href=\"http://www.example.com/q.htm?x=&quot;&gt;&lt;script&gt;\"><font"), std::string::npos)
+  // The address of the row is percent-encoded; what is left is escaped.
+  EXPECT_NE(p3.find("href=\"http://www.example.com/q.htm?x=%22%3E%3Cscript%3E&amp;y\"><font"), std::string::npos)
       << p3;
   const std::string p10 = Read("proj/p10.htm");
   EXPECT_NE(p10.find("href=\"mailto:&quot;&lt;x&gt;&quot;@example.com\"><b>mailto:&quot;&lt;x&gt;&quot;@example.com</b>"),

@@ -116,8 +116,8 @@ TEST(OpenNode, FilesWithoutContentGetALinkPage) {
   // A hostile address stays text inside the link page.
   DLinkNode* evil = p.doc.AddChild(*p.a, p.doc.FindOrAdd("http://h/site/x.zip?a=\"><script>b</script>&c", 0));
   EXPECT_EQ(OpenNode(p.doc, *evil, ViewOptions{}).html,
-            "<a href=\"http://h/site/x.zip?a=&quot;&gt;&lt;script&gt;b&lt;/script&gt;&amp;c\">"
-            "http://h/site/x.zip?a=&quot;&gt;&lt;script&gt;b&lt;/script&gt;&amp;c</a>");
+            "<a href=\"http://h/site/x.zip?a=%22%3E%3Cscript%3Eb%3C/script%3E&amp;c\">"
+            "http://h/site/x.zip?a=%22%3E%3Cscript%3Eb%3C/script%3E&amp;c</a>");
   // An image is shown as it is.
   DLinkNode* img = p.doc.AddChild(*p.a, p.doc.FindOrAdd("http://h/site/i.gif", 0));
   EXPECT_EQ(OpenNode(p.doc, *img, ViewOptions{}).kind, NodeView::Kind::Address);

@@ -230,13 +230,14 @@ TEST_F(PlaceholderTest, AddressesAreEscaped) {
   std::string page = Read(file);
   EXPECT_EQ(page.find("<script>"), std::string::npos) << page;
   EXPECT_EQ(page.find("\"><script"), std::string::npos) << page;
-  EXPECT_NE(page.find("a=1&amp;b=&quot;&gt;&lt;script&gt;x&lt;/script&gt;"), std::string::npos) << page;
+  // The address is percent-encoded as a row key; "&" is left and escaped.
+  EXPECT_NE(page.find("a=1&amp;b=%22%3E%3Cscript%3Ex%3C/script%3E"), std::string::npos) << page;
 
   ASSERT_TRUE(WriteRedirectPage(site, job, evil, target));
   page = Read(file);
   EXPECT_EQ(page.find("<script>"), std::string::npos) << page;
   EXPECT_EQ(page.find("<b>"), std::string::npos) << page;
-  EXPECT_NE(page.find("t.htm?&lt;b&gt;</a>"), std::string::npos) << page;
+  EXPECT_NE(page.find("t.htm?%3Cb%3E</a>"), std::string::npos) << page;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,7 +61,7 @@ TEST(UrlTest, ParseTable) {
   const ParseCase cases[] = {
       {"", K::None},
       {" http://x", K::Relative, "", "", "", " http://x"},
-      {"HTTP://Host/A.HTM", K::Http, "Host", "", "", "A.HTM", "A", "HTM", "", "", "http://Host/A.HTM"},
+      {"HTTP://Host/A.HTM", K::Http, "host", "", "", "A.HTM", "A", "HTM", "", "", "http://host/A.HTM"},
       {"http://host", K::Http, "host", "", "", "", "", "", "", "", "http://host/"},
       {"http://host:81/a/b/c.htm?x=1#top", K::Http, "host", "81", "a/b/", "c.htm", "c", "htm", "?x=1",
        "#top", "http://host:81/a/b/c.htm?x=1"},
@@ -72,7 +73,7 @@ TEST(UrlTest, ParseTable) {
       {"file://C:/dir/f.txt", K::File, "C", "", "dir/", "f.txt", nullptr, nullptr, "", "", "file://C:/dir/f.txt"},
       {"a.tar.gz", K::Relative, nullptr, nullptr, "", "a.tar.gz", "a.tar", "gz"},
       {"readme", K::Relative, nullptr, nullptr, "", "readme", "readme", ""},
-      {"http:x", K::Relative, "", "", "", "http:x", nullptr, nullptr, "", "", "http://http:x"},
+      {"http:x", K::Relative, "", "", "", "http:x", nullptr, nullptr, "", "", ""},  // port "x"
       {"mailto:someone@host.de", K::Mailto, "", "", "", nullptr, nullptr, nullptr, "", "", ""},
       {"mailto:", K::Mailto},
       {"MAILTO:a/b/../c", K::Mailto, "", "", "", nullptr, nullptr, nullptr, "", ""},
@@ -86,12 +87,12 @@ TEST(UrlTest, ParseTable) {
       {"livescript:x", K::Script},
       {"mocha:x", K::Script},
       {"//host/x", K::Relative, "host", "", "", "x", nullptr, nullptr, "", "", "http://host/x"},
-      {"/a/b.htm", K::Relative, "", "", "/a/", "b.htm", "b", "htm", "", "", "http:///a/b.htm"},
+      {"/a/b.htm", K::Relative, "", "", "/a/", "b.htm", "b", "htm", "", "", "http://a/b.htm"},
       {"myhost/a.htm", K::Relative, "", "", "myhost/", "a.htm", nullptr, nullptr, "", "", "http://myhost/a.htm"},
       {"myhost:8080/a.htm", K::Relative, "", "", "myhost:8080/", "a.htm", "a", "htm", "", "",
        "http://myhost:8080/a.htm"},
       {"localhost:8080", K::Relative, "", "", "", "localhost:8080", nullptr, nullptr, "", "",
-       "http://localhost:8080"},
+       "http://localhost:8080/"},
       {"dir\\sub\\f.htm", K::Relative, "", "", "dir/sub/", "f.htm"},
       {"a/./b/../c.htm", K::Relative, "", "", "a/", "c.htm"},
       {"../../x.htm", K::Relative, "", "", "", "x.htm"},
@@ -101,11 +102,11 @@ TEST(UrlTest, ParseTable) {
       {"http://h/a/", K::Http, "h", "", "a/", "", "", "", "", "", "http://h/a/"},
       {"http://h?x=1", K::Http, "h", "", "", "", nullptr, nullptr, "?x=1", "", "http://h/?x=1"},
       {"http://h:81#a", K::Http, "h", "81", "", "", nullptr, nullptr, "", "#a", "http://h:81/"},
-      {"http://h/a:/b", K::Http, "h", "", "", "a:/b"},
+      {"http://h/a:/b", K::Http, "h", "", "a:/", "b", nullptr, nullptr, "", "", "http://h/a:/b"},  // the folder "a:"
       // https is fetched like http
       {"https://h.de/a/b.htm?q", K::Http, "h.de", "", "a/", "b.htm", "b", "htm", "?q", "",
        "https://h.de/a/b.htm?q"},
-      {"HTTPS://H:8443/", K::Http, "H", "8443", "", "", nullptr, nullptr, "", "", "https://H:8443/"},
+      {"HTTPS://H:8443/", K::Http, "h", "8443", "", "", nullptr, nullptr, "", "", "https://h:8443/"},
       {"https:x", K::Relative, "", "", "", "https:x"},
       // POSIX file URLs
       {"file:///home/u/a.htm", K::File, "", "", "home/u/", "a.htm", "a", "htm", "", "", "file:///home/u/a.htm"},
@@ -116,7 +117,7 @@ TEST(UrlTest, ParseTable) {
       {"file://localhost/home/u/a.htm", K::File, "", "", "home/u/", "a.htm", nullptr, nullptr, "", "",
        "file:///home/u/a.htm"},
       {"file://srv?x#a", K::File, "srv", "", "", "", nullptr, nullptr, "?x", "#a", "file://srv:/?x"},
-      {"file:///home/a:/b", K::File, "", "", "home/", "a:/b", nullptr, nullptr, "", "", "file:///home/a:/b"},
+      {"file:///home/a:/b", K::File, "", "", "home/a:/", "b", nullptr, nullptr, "", "", "file:///home/a:/b"},
       // schemes that are not fetched
       {"tel:+491234", K::Other, "", "", "", "", nullptr, nullptr, "", "", ""},
       {"tel:491234", K::Other},
@@ -151,7 +152,8 @@ TEST(UrlTest, SchemeWordAndFlags) {
   u.Parse("http://x/");
   EXPECT_EQ(u.PortNumber(), 80);
   u.Parse("http://x:8o/");
-  EXPECT_EQ(u.PortNumber(), 0);
+  EXPECT_EQ(u.Kind, K::Invalid);
+  EXPECT_FALSE(IsFollowable(u.Kind));
   u.Parse("Data:text/plain,hi");
   EXPECT_EQ(u.Scheme, "data");
   EXPECT_EQ(u.Kind, K::Other);
@@ -232,7 +234,7 @@ TEST(UrlTest, ResolveTable) {
       {"//cdn.host:81/a/../x.js?v=2#k", "https://h/", "https://cdn.host:81/x.js?v=2", K::Http},
       {"//cdn.host", "http://h/a/b.htm", "http://cdn.host/", K::Http},
       {"//cdn.host/x.js", "file:///home/u/a.htm", "http://cdn.host/x.js", K::Http},
-      {"///x.js", "http://h/", "", K::None},
+      {"///x.js", "http://h/", "http://x.js/", K::Http},  // extra slashes are skipped
       // a query alone keeps the page's file
       {"?page=2", "http://h/list.php?page=1", "http://h/list.php?page=2", K::Http},
       {"?page=2#t", "http://h/d/list.php", "http://h/d/list.php?page=2", K::Http},
@@ -310,7 +312,7 @@ TEST(UrlTest, ParsePathTable) {
       {"/home/u/p.orx", K::File, "", "home/u/", "p.orx", "/home/u/", "file:///home/u/p.orx"},
       {"/p.orx", K::File, "", "", "p.orx", "/", nullptr},
       {"/home/u/dir/", K::File, "", "home/u/dir/", "", "/home/u/dir/", nullptr},
-      {"/home/a:/b", K::File, "", "home/", "a:/b", "/home/", nullptr},
+      {"/home/a:/b", K::File, "", "home/a:/", "b", "/home/a:/", nullptr},
       {"dir/f.txt", K::Relative, "", "dir/", "f.txt", "dir/", nullptr},
       {"http://x/y", K::Relative, "", "http://x/", "y", "http://x/", nullptr},
   };
@@ -377,8 +379,8 @@ TEST(UrlTest, LocalPathTable) {
       {"sub/a.htm", 0, "sub/a.htm"},
       {"mailto:x@y.de", 0, "mailto_x@y.de"},
       {"http://h/a%20b.htm", 0, "http/h/a_20b.htm"},
-      {"http://h/a b.htm", 0, "http/h/a b.htm"},
-      {"http://h/\xc3\xa4.htm", 0, "http/h/\xc3\xa4.htm"},
+      {"http://h/a b.htm", 0, "http/h/a_20b.htm"},
+      {"http://h/\xc3\xa4.htm", 0, "http/h/_C3_A4.htm"},
   };
   Url u;
   DString out;
@@ -538,4 +540,329 @@ TEST(UrlTest, ObjectsOnSeveralThreads) {
   }
   for (auto& t : threads) t.join();
   for (const auto& r : results) EXPECT_EQ(r, "http://h/a/x.htm");
+}
+
+namespace {
+
+// Full of a link resolved against a page ("" when it is not followed).
+std::string Resolved(const char* link, const char* page) {
+  Url base, u;
+  base.Parse(page);
+  u.Resolve(link, base);
+  return u.Full.str();
+}
+
+// Full is stable: parsing it again and building it gives the same text.
+std::string Renormalised(const std::string& full) {
+  Url again;
+  again.Parse(full);
+  if (!again.BuildFull()) return "(not built)";
+  return again.Full.str();
+}
+
+}  // namespace
+
+TEST(UrlNormalise, EquivalentSpellingsGiveOneFull) {
+  // Each row: two spellings of one document (resolved against the page)
+  // and the text both give.
+  struct Case {
+    const char* a;
+    const char* b;
+    const char* full;
+  } cases[] = {
+      {"http://h:80/x.htm", "http://h/x.htm", "http://h/x.htm"},
+      {"http://h:0080/x.htm", "http://h/x.htm", "http://h/x.htm"},
+      {"https://h:443/x", "https://h/x", "https://h/x"},
+      {"http://h:/x", "http://h/x", "http://h/x"},
+      {"http://h:08080/x", "http://h:8080/x", "http://h:8080/x"},
+      {"http://WWW.Example.DE/A.htm", "http://www.example.de/A.htm", "http://www.example.de/A.htm"},
+      {"a b (1).zip", "a%20b%20(1).zip", "http://h/d/a%20b%20(1).zip"},
+      {"%7Euser/%41.htm", "~user/A.htm", "http://h/d/~user/A.htm"},
+      {"x%2d%5f%2E.htm", "x-_..htm", "http://h/d/x-_..htm"},
+      {"a%2fb", "a%2Fb", "http://h/d/a%2Fb"},
+      {"a%c3%a4", "a\xc3\xa4", "http://h/d/a%C3%A4"},
+      {"q?x=a b", "q?x=a%20b", "http://h/d/q?x=a%20b"},
+      {"q?x=%7e", "q?x=~", "http://h/d/q?x=~"},
+      {"q?x='1'", "q?x=%271%27", "http://h/d/q?x=%271%27"},
+      {"100%", "100%25", "http://h/d/100%25"},
+      {"%zz", "%25zz", "http://h/d/%25zz"},
+      {"x<y>", "x%3Cy%3E", "http://h/d/x%3Cy%3E"},
+      // dot segments in every spelling
+      {"./a/../b.htm", "b.htm", "http://h/d/b.htm"},
+      {"%2e%2e/b.htm", "../b.htm", "http://h/b.htm"},
+      {"%2E./b.htm", ".%2e/b.htm", "http://h/b.htm"},
+      {"sub/%2e/b.htm", "sub/b.htm", "http://h/d/sub/b.htm"},
+      {"..\\b.htm", "../b.htm", "http://h/b.htm"},
+      {"sub\\..\\b.htm", "b.htm", "http://h/d/b.htm"},
+      {".", "./", "http://h/d/"},
+      {"..", "../", "http://h/"},
+      {"sub/..", "./", "http://h/d/"},
+      {"sub/.?x=1", "sub/?x=1", "http://h/d/sub/?x=1"},
+      {"http://h/a/b/..", "http://h/a/", "http://h/a/"},
+      {"http://h/a/%2e%2e/%2E", "http://h/", "http://h/"},
+      {"http://h/../../x", "http://h/x", "http://h/x"},
+      {"/..\\x", "/x", "http://h/x"},
+      // the user part is not the host
+      {"http://user:pw@h/x", "http://h/x", "http://h/x"},
+      {"http://a@b@H:80/x", "http://h/x", "http://h/x"},
+      {"//user@cdn.h:80/x", "http://cdn.h/x", "http://cdn.h/x"},
+      {"\\\\cdn.h\\x", "//cdn.h/x", "http://cdn.h/x"},
+      {"http:\\\\h\\x", "http://h/x", "http://h/x"},
+      {"http://h?q", "http://h/?q", "http://h/?q"},
+      {"http://h\\x", "http://h/x", "http://h/x"},
+      {"x.htm\r\r", "x.htm", "http://h/d/x.htm"},  // carriage returns at the end
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.a + "\" and \"" + c.b + "\"");
+    const std::string a = Resolved(c.a, "http://h/d/page.htm");
+    EXPECT_EQ(a, c.full);
+    EXPECT_EQ(Resolved(c.b, "http://h/d/page.htm"), c.full);
+    EXPECT_EQ(Renormalised(a), a);
+  }
+}
+
+TEST(UrlNormalise, FileAddressesParseBackToThemselves) {
+  struct Case {
+    const char* link;
+    const char* page;
+    const char* full;
+  } cases[] = {
+      {"C:\\C:\r\r\r", "http://h/", "file://C:/C:"},
+      {"4C:\\d\\f.txt", "file:///home/u/a.htm", "file:///home/u/4C:/d/f.txt"},
+      {"/C:/x", "file:///home/a.htm", "file://C:/x"},
+      {"s:\\/h/a/", "https://h/a/", "file://s:/h/a/"},
+      {"../e:/x/y.htm", "file:///d/a.htm", "file://e:/x/y.htm"},
+      {"a//b.htm", "file:///C:/d/a.htm", "file://C:/d/a/b.htm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.link + "\" in " + c.page);
+    const std::string full = Resolved(c.link, c.page);
+    EXPECT_EQ(full, c.full);
+    EXPECT_EQ(Renormalised(full), full);
+  }
+}
+
+TEST(UrlNormalise, DistinctDocumentsStayDistinct) {
+  // Each row: two addresses of different documents; neither is changed.
+  struct Case {
+    const char* a;
+    const char* b;
+  } cases[] = {
+      {"http://h/U.S./x.htm", "http://h/U.S/x.htm"},
+      {"http://h/v1../x.htm", "http://h/x.htm"},
+      {"http://h/.../x", "http://h/x"},
+      {"http://h/a./b", "http://h/a/b"},
+      {"http://h/a%2Fb", "http://h/a/b"},
+      {"http://h/a%3Fb", "http://h/a?b"},
+      {"http://h/(1)", "http://h/%281%29"},
+      {"http://h/a+b", "http://h/a%20b"},
+      {"http://h:8080/", "http://h/"},
+      {"https://h:80/", "https://h/"},
+      {"https://h/", "http://h/"},
+      {"http://h/x?", "http://h/x"},
+      {"http://h//x", "http://h/x"},
+      {"http://h/..x", "http://h/x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.a + "\" and \"" + c.b + "\"");
+    Url u;
+    u.Parse(c.a);
+    ASSERT_TRUE(u.BuildFull());
+    const std::string a = u.Full.str();
+    u.Parse(c.b);
+    ASSERT_TRUE(u.BuildFull());
+    const std::string b = u.Full.str();
+    EXPECT_EQ(a, c.a);
+    EXPECT_EQ(b, c.b);
+    EXPECT_NE(a, b);
+  }
+}
+
+TEST(UrlNormalise, Hosts) {
+  // port "" means none (the default port); kind Invalid is never followed.
+  struct Case {
+    const char* input;
+    UrlKind kind;
+    const char* host;
+    const char* port;
+    int32_t portNumber;
+  } cases[] = {
+      {"http://user:pw@host/x", K::Http, "host", "", 80},
+      {"http://user:pw@host:81/x", K::Http, "host", "81", 81},
+      {"http://@host/", K::Http, "host", "", 80},
+      {"http://[::1]:8080/x", K::Http, "[::1]", "8080", 8080},
+      {"http://[::1]/x", K::Http, "[::1]", "", 80},
+      {"https://[2001:DB8::1]:443/", K::Http, "[2001:db8::1]", "", 443},
+      {"http://h:/x", K::Http, "h", "", 80},
+      {"https://h:/x", K::Http, "h", "", 443},
+      {"http://h:0080/", K::Http, "h", "", 80},
+      {"http://h:65535/", K::Http, "h", "65535", 65535},
+      {"http://H%41st/", K::Http, "hast", "", 80},
+      {"http://h:99999/x", K::Invalid, "", "", 0},
+      {"http://h:65536/x", K::Invalid, "", "", 0},
+      {"http://h:8o/x", K::Invalid, "", "", 0},
+      {"http://h:0/x", K::Invalid, "", "", 0},
+      {"http://h:-1/x", K::Invalid, "", "", 0},
+      {"http:///", K::Invalid, "", "", 0},
+      {"http://", K::Invalid, "", "", 0},
+      {"http://:80/x", K::Invalid, "", "", 0},
+      {"http://user@/x", K::Invalid, "", "", 0},
+      {"http://[::1/x", K::Invalid, "", "", 0},
+      {"http://[::1]x/", K::Invalid, "", "", 0},
+      {"http://[x]/", K::Invalid, "", "", 0},
+      {"http://a b/", K::Invalid, "", "", 0},
+      {"http://a%2Fb/", K::Invalid, "", "", 0},
+      {"http://a|b/", K::Invalid, "", "", 0},
+      {"//h:99999/x", K::Invalid, "", "", 0},
+  };
+  Url u;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    u.Parse(c.input);
+    EXPECT_EQ(u.Kind, c.kind);
+    if (c.kind == K::Invalid) {
+      EXPECT_FALSE(u.BuildFull());
+      Url base, r;
+      base.Parse("http://h/");
+      r.Resolve(c.input, base);
+      EXPECT_TRUE(r.Full.IsEmpty()) << r.Full.str();
+      EXPECT_EQ(r.ResolvedKind, K::None);
+      continue;
+    }
+    EXPECT_EQ(u.Host.str(), c.host);
+    EXPECT_EQ(u.Port.str(), c.port);
+    EXPECT_EQ(u.PortNumber(), c.portNumber);
+    ASSERT_TRUE(u.BuildFull());
+    EXPECT_EQ(Renormalised(u.Full.str()), u.Full.str());
+  }
+  // A link without scheme learns its default port from the page.
+  EXPECT_EQ(Resolved("//h:443/x", "https://p/"), "https://h/x");
+  EXPECT_EQ(Resolved("//h:443/x", "http://p/"), "http://h:443/x");
+  EXPECT_EQ(Resolved("//h:80/x", "https://p/"), "https://h:80/x");
+}
+
+TEST(UrlNormalise, LocalFilesNeverShadowEachOther) {
+  // Each group: addresses of different documents on one server; with their
+  // query numbers (the page table gives them) no two share a file, and no
+  // file is a folder of another path.
+  struct Row {
+    const char* url;
+    int32_t n;
+    const char* local;
+  };
+  const Row rows[] = {
+      {"http://h/", 0, "http/h/"},
+      {"http://h/?lang=en", 7, "http/h/_index_7.htm"},
+      {"http://h/dir/", 0, "http/h/dir/"},
+      {"http://h/dir/?q=1", 3, "http/h/dir/_index_3.htm"},
+      {"http://h/index.php", 0, "http/h/index.php"},
+      {"http://h/index.php/about", 0, "http/h/index_php/about.htm"},
+      {"http://h/a.htm", 0, "http/h/a.htm"},
+      {"http://h/a.htm/", 0, "http/h/a_htm/"},
+      {"http://h/v1.2", 0, "http/h/v1.2"},
+      {"http://h/v1.2/", 0, "http/h/v1_2/"},
+      {"http://h/v1.2/x.htm", 0, "http/h/v1_2/x.htm"},
+      {"http://h/docs", 0, "http/h/docs.htm"},
+      {"http://h/docs/", 0, "http/h/docs/"},
+  };
+  std::set<std::string> files, folders;
+  Url u;
+  DString out;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.url) + " n " + std::to_string(r.n));
+    u.Parse(r.url);
+    u.LocalPath(out, r.n);
+    EXPECT_EQ(out.str(), r.local);
+    std::string file = out.str();
+    if (file.back() == '/') file += "_index.htm";
+    EXPECT_TRUE(files.insert(file).second) << "file shared: " << file;
+    for (size_t slash = file.find('/'); slash != std::string::npos; slash = file.find('/', slash + 1))
+      folders.insert(file.substr(0, slash));
+  }
+  for (const std::string& f : files) EXPECT_EQ(folders.count(f), 0u) << f << " is also a folder";
+}
+
+TEST(UrlNormalise, LongNamesAreShortenedAndStable) {
+  const std::string longName(300, 'n');
+  const std::string longDir(400, 'd');
+  struct Case {
+    std::string url;
+    int32_t n;
+    const char* ending;  // the file name keeps its extension
+  } cases[] = {
+      {"http://h/" + longName + ".htm", 0, ".htm"},
+      {"http://h/" + longDir + "/x.htm", 0, "/x.htm"},
+      {"http://h/" + longName + "?q=1", 4, ".htm"},
+      {"http://h/x." + longName, 0, ""},
+      {"file:///home/" + longDir + "/" + longName + ".txt", 0, ".txt"},
+  };
+  std::string deep = "http://h/";
+  for (int i = 0; i < 40; ++i) deep += std::string(200, char('a' + i % 26)) + "/";
+  std::set<std::string> seen;
+  Url u;
+  DString out, again;
+  auto check = [&](const std::string& url, int32_t n, const char* ending) {
+    SCOPED_TRACE(url.substr(0, 60) + "... n " + std::to_string(n));
+    u.Parse(url);
+    u.LocalPath(out, n);
+    const std::string& p = out.str();
+    EXPECT_EQ(LocalPathFault(p), "");
+    EXPECT_LE(p.size(), Url::kMaxLocalPath);
+    for (size_t start = 0; start < p.size();) {
+      size_t end = p.find('/', start);
+      if (end == std::string::npos) end = p.size();
+      EXPECT_LE(end - start, Url::kMaxComponent) << p;
+      start = end + 1;
+    }
+    EXPECT_NE(p.find('~'), std::string::npos) << p;
+    EXPECT_EQ(p.substr(p.size() - std::string(ending).size()), ending) << p;
+    u.Parse(url);
+    u.LocalPath(again, n);
+    EXPECT_EQ(again, out) << "not stable";
+    EXPECT_TRUE(seen.insert(p).second) << "shared: " << p;
+  };
+  for (const Case& c : cases) check(c.url, c.n, c.ending);
+  check(cases[0].url, 2, ".htm");
+  check(deep + "x.htm", 0, "/x.htm");
+  check(deep + "y.htm", 0, "/y.htm");
+  check(deep + "b/x.htm", 0, "/x.htm");
+  // Two long names that differ only after the prefix get different files.
+  check("http://h/" + longName + "1.htm", 0, ".htm");
+  check("http://h/" + longName + "2.htm", 0, ".htm");
+}
+
+TEST(UrlNormalise, ServerTextNeverLeavesTheFolder) {
+  const char* hostile[] = {
+      "%2e%2e/%2e%2e/%2e%2e/etc/passwd",
+      "%2E%2E%2F%2E%2E%2Fetc%2Fpasswd",
+      "..\\..\\..\\etc\\passwd",
+      "..%5C..%5Cx",
+      "%2e%2e\\%2e%2e\\x",
+      "a/%2e%2e/%2e%2e/%2e%2e/x",
+      ".%2e/.%2e/x",
+      "%252e%252e/x",
+      "http://h/%2e%2e/%2e%2e/x",
+      "http://user:pw@../x",
+      "http://%2e%2e/x",
+      "http://h:80/..%2f..%2fx",
+      "//%2e%2e/x",
+      "http://[::1]/../../x",
+      "http://h/a/..%00/x",
+  };
+  Url base;
+  base.Parse("http://h/a/b/c.htm");
+  Url u, r;
+  DString out;
+  for (const char* input : hostile) {
+    SCOPED_TRACE(input);
+    u.Resolve(input, base);
+    if (u.Full.IsEmpty()) continue;
+    EXPECT_EQ(Renormalised(u.Full.str()), u.Full.str());
+    r.Parse(u.Full.str());
+    for (int32_t n : {0, 5}) {
+      r.LocalPath(out, n);
+      EXPECT_EQ(LocalPathFault(out.str()), "") << out.str();
+      EXPECT_EQ(out.str().rfind("http/", 0), 0u) << out.str();
+    }
+  }
 }

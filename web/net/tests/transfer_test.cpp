@@ -73,8 +73,9 @@ TEST(TransferAddressTest, SetAddressTakesHostPortAndObject) {
   };
   const Case cases[] = {
       {"http://host:8080/a/b.htm?x=1#top", UrlKind::Http, "host", 8080, false, "/a/b.htm?x=1"},
-      {"http://host:abc/", UrlKind::Http, "host", 80, false, "/"},
-      {"http://host:99999/", UrlKind::Http, "host", 80, false, "/"},
+      // an unusable port: not an address to fetch
+      {"http://host:abc/", UrlKind::Invalid, "", 80, false, ""},
+      {"http://host:99999/", UrlKind::Invalid, "", 80, false, ""},
       {"http://host", UrlKind::Http, "host", 80, false, "/"},
       {"https://secure.example/p?q", UrlKind::Http, "secure.example", 443, true, "/p?q"},
       {"https://secure.example:8443/", UrlKind::Http, "secure.example", 8443, true, "/"},
