@@ -22,10 +22,11 @@
 #include "site/site_context.h"
 #include "site/site_events.h"
 #include "site/site_messages.h"
+#include "ui/entity_table.h"
 #include "web/css_references.h"
 #include "web/net/download_queue.h"
-#include "web/srcset.h"
 #include "web/net/tests/test_http_server.h"
+#include "web/srcset.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ std::string MakeTempDir() {
 }
 
 struct Project {
-  Project() : dir(MakeTempDir()), site(doc), writer(site), crawl(doc, queue, writer) {
+  Project() : dir(MakeTempDir()), site(doc), writer(site, &GlobalEntityTable()), crawl(doc, queue, writer) {
     RegisterSiteMessages(DMessageTable::Global());
     InternetSession::Program().Open();
     doc.events = &events;
