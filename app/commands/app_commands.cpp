@@ -54,6 +54,8 @@ DProjectNode* AppCommandContext::CurrentNode() const {
   C_ProjectDoc* doc = session.Project();
   if (!doc) return nullptr;
   DProjectNode* node = currentNode ? currentNode() : nullptr;
+  // A node of a project that is no longer the current one is never acted on.
+  if (node && node->doc != doc) node = nullptr;
   return node ? node : &doc->Root();
 }
 
@@ -253,6 +255,63 @@ int32_t ProjectCommands::isEnabled(CommandCall& call) {
   const int32_t id = call.CurrentId();
   if (!Has(kProjectCommands, id)) return DObject::isEnabled(call);
   if (!context_.session.Project()) return 0;
+  if (id == 1149) return context_.session.RunActive() ? 1 : 0;
+  return 1;
+}
+
+// ---- tree nodes ----
+
+namespace {
+constexpr int32_t kNodeCommands[] = {1055, 1073, 1149, 1223, 1224};
+}  // namespace
+
+int32_t NodeCommands::classId() const { return node ? node->classId() : kClassFolderNode; }
+int32_t NodeCommands::modeMask() const { return node ? node->modeMask() : 0; }
+int32_t NodeCommands::stateFlags() const { return node ? node->stateFlags() : 0; }
+
+void NodeCommands::exchange(DExchange& ex) {
+  if (node) node->exchange(ex);
+}
+
+bool NodeCommands::Handles(int32_t id) const {
+  if (!node) return false;
+  if (Has(kNodeCommands, id)) return true;
+  if (id == 1052 || id == 1053) return node->AsResearchBase() != nullptr || node->classId() == kClassPagesNode;
+  if (id == 1174) return node->classId() == kClassNoteNode;
+  return false;
+}
+
+void NodeCommands::declareCommands(DCommandDeclarer& d) {
+  if (!node) return;
+  node->declareCommands(d);
+  for (int32_t id : {1052, 1053, 1055, 1073, 1149, 1174, 1223, 1224})
+    if (Handles(id)) d.Function(id, kMaskPersist);
+}
+
+int32_t NodeCommands::execute(CommandCall& call) {
+  const int32_t id = call.CurrentId();
+  C_ProjectDoc* doc = context_.session.Project();
+  if (!Handles(id)) return node ? DObject::execute(call) : 0;
+  if (!doc || node->doc != doc) return 0;
+  switch (id) {
+    case 1052:
+    case 1053: context_.marked.Mark(*doc, *node, id); break;
+    case 1055: context_.Run(node); break;
+    case 1073: AddNoteNode(*doc, *node); break;
+    case 1149: context_.Stop(node); break;
+    case 1174:
+      context_.dialogs.ShowAddress(NoteViewAddress(static_cast<const DNoteNode&>(*node)));
+      break;
+    case 1223: MarkVisited(*doc, *node); break;
+    case 1224: MarkNotVisited(*doc, *node); break;
+    default: break;
+  }
+  return 1;
+}
+
+int32_t NodeCommands::isEnabled(CommandCall& call) {
+  const int32_t id = call.CurrentId();
+  if (!Handles(id)) return node ? DObject::isEnabled(call) : 0;
   if (id == 1149) return context_.session.RunActive() ? 1 : 0;
   return 1;
 }

@@ -98,3 +98,24 @@ class ProjectCommands : public DObject {
  private:
   AppCommandContext& context_;
 };
+
+// Stands in the current selection for the selected node of the project
+// tree: forwards the node's members and answers the node commands.
+class NodeCommands : public DObject {
+ public:
+  explicit NodeCommands(AppCommandContext& context) : context_(context) {}
+  int32_t classId() const override;
+  int32_t modeMask() const override;
+  int32_t stateFlags() const override;
+  void exchange(DExchange& ex) override;
+  void declareCommands(DCommandDeclarer& d) override;
+  int32_t execute(CommandCall& call) override;
+  int32_t isEnabled(CommandCall& call) override;
+
+  // The node the selection addresses (null: none).
+  DProjectNode* node = nullptr;
+
+ private:
+  bool Handles(int32_t id) const;
+  AppCommandContext& context_;
+};

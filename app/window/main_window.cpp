@@ -49,6 +49,16 @@ MainWindow::MainWindow(QWidget* parent)
   barHost_ = std::make_unique<QtToolBarHost>(*this, *actions_);
   session_->gui.barHost = barHost_.get();
   FocusManager::Instance().SetApplication(&session_->app);
+  dialogs_ = std::make_unique<WindowDialogs>(*this);
+  commandContext_ = std::make_unique<AppCommandContext>(session_->project(), *dialogs_);
+  commandContext_->currentNode = [this]() -> DProjectNode* {
+    return tree_ && model_ ? model_->NodeAt(tree_->currentIndex()) : nullptr;
+  };
+  appInfoCommands_ = std::make_unique<AppInfoCommands>(*commandContext_);
+  projectCommands_ = std::make_unique<ProjectCommands>(*commandContext_);
+  session_->app.appInfoCommands = appInfoCommands_.get();
+  session_->app.projectCommands = projectCommands_.get();
+  nodeCommands_ = std::make_unique<NodeCommands>(*commandContext_);
 
   statusLine_ = new QLabel(this);
   rate_ = new QLabel(this);
@@ -71,6 +81,8 @@ MainWindow::~MainWindow() {
   // The selection and context paths point into this window's objects.
   if (FocusManager::Instance().Application() == &session_->app) FocusManager::Instance().Reset();
   session_->gui.barHost = nullptr;
+  session_->app.appInfoCommands = nullptr;
+  session_->app.projectCommands = nullptr;
 }
 
 void MainWindow::Start(const std::vector<std::string>& args) {
@@ -125,13 +137,17 @@ void MainWindow::CreateWindows(SplitPaneManager& manager) {
     if (DProjectNode* n = model_->NodeAt(i)) OpenNodeInView(*n);
   });
   connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
-    if (DProjectNode* n = i.isValid() ? model_->NodeAt(i) : nullptr)
-      FocusManager::Instance().SetSelection(ObjectPath::ForObject(*n));
+    // The selection addresses the node through its command stand-in.
+    if (DProjectNode* n = i.isValid() ? model_->NodeAt(i) : nullptr) {
+      nodeCommands_->node = n;
+      FocusManager::Instance().SetSelection(ObjectPath::ForObject(*nodeCommands_));
+    }
     actions_->UpdateAll();
   });
   connect(tree_, &QWidget::customContextMenuRequested, this, &MainWindow::TreeContextMenu);
   // A selection or context path must not outlive its node.
-  auto forget = [] {
+  auto forget = [this] {
+    nodeCommands_->node = nullptr;
     FocusManager::Instance().SetSelection(ObjectPath());
     FocusManager::Instance().SetContext(ObjectPath());
   };
@@ -193,7 +209,9 @@ void MainWindow::UpdateGuard() {
 void MainWindow::FollowDocument() {
   if (!model_ || model_->Document() == session_->Project()) return;
   model_->SetDocument(session_->Project());
-  FocusManager::Instance().SetSelection(ObjectPath());
+  // Until a row is chosen the selection is the project's root folder.
+  nodeCommands_->node = session_->Project() ? &session_->Project()->Root() : nullptr;
+  FocusManager::Instance().SetSelection(nodeCommands_->node ? ObjectPath::ForObject(*nodeCommands_) : ObjectPath());
   FocusManager::Instance().SetContext(ObjectPath());
   UpdateGuard();
 }
@@ -306,8 +324,9 @@ DString MainWindow::AskSavePath(const DString& path) {
   return Bytes(QFileDialog::getSaveFileName(this, QString(), Text(path), tr("Orvalis-Projekte (*.orx)")));
 }
 
-bool MainWindow::AskYesNo(int32_t message) {
-  const QString text = Text(DMessageTable::Global().Text(message));
+bool MainWindow::AskYesNo(int32_t message) { return AskYesNoText(Text(DMessageTable::Global().Text(message))); }
+
+bool MainWindow::AskYesNoText(const QString& text) {
   messages_ << text;
   if (quietDialogs) return true;
   return QMessageBox::question(this, "Orvalis", text) == QMessageBox::Yes;

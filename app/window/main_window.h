@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/window/app_session.h"
+#include "app/window/window_dialogs.h"
 #include "ui/qt/browser_view.h"
 #include "ui/qt/command_actions.h"
 #include "ui/qt/download_list.h"
@@ -83,6 +84,9 @@ class MainWindow : public QMainWindow, public SessionUi {
   DString AskOpenPath(const DString& folder) override;
   DString AskSavePath(const DString& path) override;
   bool AskYesNo(int32_t message) override;
+  bool AskYesNoText(const QString& text);
+  // The dialogs of the application's commands.
+  WindowDialogs& commandDialogs() { return *dialogs_; }
   void ShowMessage(int32_t entry, const DString& text) override;
   void DocumentChanged(C_ProjectDoc* doc) override;
   void SetWindowTitle(const DString& title) override;
@@ -121,6 +125,11 @@ class MainWindow : public QMainWindow, public SessionUi {
   EventRelay relay_;
   std::unique_ptr<AppSession> session_;
   std::unique_ptr<CommandActions> actions_;
+  std::unique_ptr<WindowDialogs> dialogs_;
+  std::unique_ptr<AppCommandContext> commandContext_;
+  std::unique_ptr<AppInfoCommands> appInfoCommands_;
+  std::unique_ptr<ProjectCommands> projectCommands_;
+  std::unique_ptr<NodeCommands> nodeCommands_;
   std::unique_ptr<QtToolBarHost> barHost_;
   std::unique_ptr<KeyBindingFilter> keyFilter_;
   PaneWidget* panes_ = nullptr;

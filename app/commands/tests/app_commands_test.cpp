@@ -242,4 +242,47 @@ TEST_F(CommandsTest, ProjectPageThatCannotBeReadShowsItsEntry) {
   EXPECT_TRUE(fs::exists(dialogs_.opened[0])) << dialogs_.opened[0];
 }
 
+TEST_F(CommandsTest, NodeCommandsThroughTheSelection) {
+  ASSERT_TRUE(NewSavedProject("n"));
+  DResearch* research = session_->AddResearch("http://127.0.0.1:9/a.htm");
+  ASSERT_NE(research, nullptr);
+  C_ProjectDoc& doc = *session_->Project();
+  NodeCommands face(*context_);
+  face.node = &doc.Root();
+  FocusManager::Instance().SetSelection(ObjectPath::ForObject(face));
+  struct Case {
+    DProjectNode* node;
+    int32_t id;
+    bool available;
+  } cases[] = {
+      {&doc.Root(), 1055, true}, {&doc.Root(), 1073, true},  {&doc.Root(), 1223, true},
+      {&doc.Root(), 1052, false}, {research, 1052, true},    {research, 1053, true},
+      {research, 1149, false},   {&doc.Root(), 1174, false},
+  };
+  for (const Case& c : cases) {
+    face.node = c.node;
+    EXPECT_EQ(Available(ObjectPath::CurrentSelection(), c.id) != 0, c.available)
+        << "node class " << c.node->classId() << " id " << c.id;
+  }
+
+  face.node = research;
+  ASSERT_NE(Run(ObjectPath::CurrentSelection(), 1052), 0);
+  EXPECT_EQ(context_->marked.First(doc), research);
+  const size_t before = research->children.size();
+  Run(ObjectPath::CurrentSelection(), 1073);
+  ASSERT_EQ(research->children.size(), before + 1);
+  DProjectNode* note = research->children.back().get();
+  EXPECT_EQ(note->classId(), kClassNoteNode);
+  face.node = note;
+  EXPECT_NE(Available(ObjectPath::CurrentSelection(), 1174), 0);
+  Run(ObjectPath::CurrentSelection(), 1174);
+  ASSERT_FALSE(dialogs_.shown.empty());
+  EXPECT_EQ(dialogs_.shown.back().rfind("about:", 0), 0u) << dialogs_.shown.back();
+
+  // A research without pages: a run from it has nothing to refuse.
+  face.node = nullptr;
+  EXPECT_EQ(Run(ObjectPath::CurrentSelection(), 1055), 0);
+  FocusManager::Instance().SetSelection(ObjectPath());
+}
+
 }  // namespace

@@ -21,6 +21,7 @@
 #include "app/window/main_window.h"
 #include "research/project_node.h"
 #include "storage/config_folder.h"
+#include "ui/command_call.h"
 #include "ui/focus_manager.h"
 #include "ui/pane_default_tree.h"
 
@@ -109,6 +110,8 @@ class WindowTest : public QObject {
     MainWindow::quietDialogs = true;
     QVERIFY(config_.isValid());
     qputenv("ORVALIS_CONFIG_DIR", config_.path().toUtf8());
+    // Opened and saved projects go to this recently-used list, not the user's.
+    qputenv("XDG_DATA_HOME", config_.path().toUtf8() + "/data");
   }
 
   void init() {
@@ -369,6 +372,51 @@ class WindowTest : public QObject {
     const QModelIndex start = w.treeModel()->index(0, 0, research);
     QCOMPARE(w.treeModel()->data(start, Qt::DisplayRole).toString(), QString("Start"));
     QVERIFY(w.treeModel()->rowCount(start) >= 14);
+    w.close();
+  }
+
+  void researchAndRunStartedFromTheMenuPaths() {
+    FixtureSite site(0, 3);
+    QTemporaryDir dir;
+    MainWindow w;
+    w.Start({"/empty"});
+    w.show();
+    w.ActOnCommandLine();
+    // Without a project the run and save items are greyed; a new project
+    // comes from the application info object.
+    QVERIFY(!CommandCall::IsAvailable(ObjectPath::Project().Add(160)));
+    QVERIFY(CommandCall::Invoke(ObjectPath::AppInfo().Add(158), nullptr));
+    QVERIFY(w.session().Project());
+    QVERIFY(CommandCall::IsAvailable(ObjectPath::CurrentSelection().Add(1055)));
+    QVERIFY(w.session().project().SaveProjectAs(dir.filePath("m/m.orx").toStdString()));
+    CrawlRunOptions options;
+    options.depthMode = DepthMode::NoLimit;
+    w.session().project().SetRunOptions(options);
+
+    // No research yet: the run shows its refusal.
+    const qsizetype before = w.Messages().size();
+    CommandCall::Invoke(ObjectPath::CurrentSelection().Add(1055), nullptr);
+    QCOMPARE(w.Messages().size(), before + 1);
+    QVERIFY(!w.session().Running());
+
+    w.commandDialogs().quietAnswers << site.Url();
+    CommandCall::Invoke(ObjectPath::AppInfo().Add(1027), nullptr);
+    QCOMPARE(w.session().project().Researches().size(), size_t(1));
+    QVERIFY(CommandCall::Invoke(ObjectPath::CurrentSelection().Add(1055), nullptr));
+    QVERIFY(w.session().Running());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.session().Running(), 60000);
+    C_ProjectDoc& doc = *w.session().Project();
+    QVERIFY(FindNodeByUrl(doc, doc.Root(), site.Url("/x2.html")));
+
+    // Stop with nothing running: its message, no confirmation.
+    const qsizetype beforeStop = w.Messages().size();
+    CommandCall::Invoke(ObjectPath::CurrentSelection().Add(1149), nullptr);
+    QCOMPARE(w.Messages().size(), beforeStop + 1);
+
+    // Close: the browser is left on "about:blank".
+    QVERIFY(CommandCall::Invoke(ObjectPath::Project().Add(245), nullptr));
+    QVERIFY(!w.session().Project());
+    QTRY_COMPARE(w.browser()->web()->url().toString(), QString("about:blank"));
     w.close();
   }
 
