@@ -311,6 +311,10 @@ int32_t NodeCommands::execute(CommandCall& call) {
 
 int32_t NodeCommands::isEnabled(CommandCall& call) {
   const int32_t id = call.CurrentId();
+  if (node && (id == 1077 || id == 1161 || id == 1214)) {
+    const DCrawlNode* crawl = node->AsCrawl();
+    return crawl && NodeMemberAvailable(*crawl, id) ? 1 : 0;
+  }
   if (!Handles(id)) return node ? DObject::isEnabled(call) : 0;
   if (id == 1149) return context_.session.RunActive() ? 1 : 0;
   return 1;

@@ -265,7 +265,24 @@ TEST_F(CommandsTest, NodeCommandsThroughTheSelection) {
         << "node class " << c.node->classId() << " id " << c.id;
   }
 
+  // Members of a crawl node by its flags: depth (1077) with 0x40, other
+  // servers (1161) with 0x10, their available pages (1214) with 0x10 and 0x400.
+  struct FlagCase {
+    uint32_t flags;
+    int32_t member;
+    bool available;
+  } flagCases[] = {
+      {0x00, 1077, false}, {0x40, 1077, true},  {0x00, 1161, false}, {0x10, 1161, true},
+      {0x10, 1214, false}, {0x400, 1214, false}, {0x410, 1214, true},
+  };
   face.node = research;
+  for (const FlagCase& c : flagCases) {
+    research->flags = c.flags;
+    EXPECT_EQ(Available(ObjectPath::CurrentSelection(), c.member) != 0, c.available)
+        << "flags " << c.flags << " member " << c.member;
+  }
+  research->flags = 0;
+
   ASSERT_NE(Run(ObjectPath::CurrentSelection(), 1052), 0);
   EXPECT_EQ(context_->marked.First(doc), research);
   const size_t before = research->children.size();
