@@ -12,7 +12,7 @@
 
 namespace {
 constexpr int32_t kAppCommands[] = {158, 159, 162, 163, 1027, 1099, 1145, 1254};
-constexpr int32_t kProjectCommands[] = {160, 161, 245, 1027, 1055, 1097, 1098, 1149, 1172, 1174, 1223, 1224, 1235};
+constexpr int32_t kProjectCommands[] = {160, 161, 245, 1027, 1055, 1095, 1097, 1098, 1149, 1172, 1174, 1223, 1224, 1235};
 
 // Message entries.
 constexpr int32_t kMsgNoRun = 1029;        // nothing runs there
@@ -79,7 +79,9 @@ bool AppCommandContext::SaveProject(bool saveAs) {
 }
 
 bool AppCommandContext::CloseProject() {
-  if (!session.Project() || !session.CloseProject()) return false;
+  if (!session.Project()) return false;
+  search.Forget();
+  if (!session.CloseProject()) return false;
   dialogs.ShowAddress(DString("about:blank"));
   return true;
 }
@@ -171,6 +173,29 @@ bool AppCommandContext::ShowHelp(int32_t command) {
   return true;
 }
 
+bool AppCommandContext::Search(DProjectNode* node) {
+  C_ProjectDoc* doc = session.Project();
+  if (search.Running()) {
+    search.Stop();
+    dialogs.ShowStatus(search.StatusText());
+    return true;
+  }
+  if (!doc || !dialogs.EditSearchSettings(searchSettings)) return false;
+  if (search.StartSearch(*doc, node ? *node : doc->Root(), searchSettings) != DTextSearch::Start::Started)
+    return false;
+  searchDoc = doc;
+  dialogs.SearchStarted();
+  return true;
+}
+
+bool AppCommandContext::SearchStep() {
+  if (!search.Running()) return false;
+  if (session.Project() == searchDoc && search.SearchStep() == DTextSearch::Step::GoOn) return true;
+  if (search.Running()) search.Forget();
+  dialogs.ShowStatus(search.StatusText());
+  return false;
+}
+
 // ---- application info ----
 
 int32_t AppInfoCommands::classId() const { return kClassAppInfo; }
@@ -235,6 +260,7 @@ int32_t ProjectCommands::execute(CommandCall& call) {
     case 245: context_.CloseProject(); break;
     case 1027: context_.NewResearch(); break;
     case 1055: context_.Run(node); break;
+    case 1095: context_.Search(node); break;
     case 1097: context_.session.WriteMapPages(); break;
     case 1098: context_.Export(); break;
     case 1149: context_.Stop(node); break;
@@ -262,7 +288,7 @@ int32_t ProjectCommands::isEnabled(CommandCall& call) {
 // ---- tree nodes ----
 
 namespace {
-constexpr int32_t kNodeCommands[] = {1055, 1073, 1149, 1223, 1224};
+constexpr int32_t kNodeCommands[] = {1055, 1073, 1095, 1149, 1223, 1224};
 }  // namespace
 
 int32_t NodeCommands::classId() const { return node ? node->classId() : kClassFolderNode; }
@@ -284,7 +310,7 @@ bool NodeCommands::Handles(int32_t id) const {
 void NodeCommands::declareCommands(DCommandDeclarer& d) {
   if (!node) return;
   node->declareCommands(d);
-  for (int32_t id : {1052, 1053, 1055, 1073, 1149, 1174, 1223, 1224})
+  for (int32_t id : {1052, 1053, 1055, 1073, 1095, 1149, 1174, 1223, 1224})
     if (Handles(id)) d.Function(id, kMaskPersist);
 }
 
@@ -298,6 +324,7 @@ int32_t NodeCommands::execute(CommandCall& call) {
     case 1053: context_.marked.Mark(*doc, *node, id); break;
     case 1055: context_.Run(node); break;
     case 1073: AddNoteNode(*doc, *node); break;
+    case 1095: context_.Search(node); break;
     case 1149: context_.Stop(node); break;
     case 1174:
       context_.dialogs.ShowAddress(NoteViewAddress(static_cast<const DNoteNode&>(*node)));

@@ -14,6 +14,7 @@
 #include "app/session/project_session.h"
 #include "base/dstring.h"
 #include "research/node_commands.h"
+#include "research/text_search.h"
 #include "storage/dobject.h"
 
 class ZipImportUi;
@@ -39,6 +40,20 @@ class CommandDialogs {
   // A project file was opened or saved.
   virtual void ProjectFileUsed(const std::string& /*path*/) {}
   virtual ZipImportUi& ImportUi() = 0;
+  // The search dialog over settings; false = cancelled. By default it asks
+  // for the search text only.
+  virtual bool EditSearchSettings(DSearchSettings& settings) {
+    const DString text = AskText(kMsgSearchPrompt, settings.text);
+    if (text.IsEmpty()) return false;
+    settings.text = text;
+    return true;
+  }
+  // A text search was started: the window steps it from its event loop.
+  virtual void SearchStarted() {}
+  // A text for the status bar.
+  virtual void ShowStatus(const DString& /*text*/) {}
+
+  static constexpr int32_t kMsgSearchPrompt = 1095;
 };
 
 // Shared state of the command objects.
@@ -51,6 +66,10 @@ class AppCommandContext {
   // project's root folder.
   std::function<DProjectNode*()> currentNode;
   MarkedNodes marked;
+  DSearchSettings searchSettings;
+  DTextSearch search;
+  // The project the running search reads.
+  const C_ProjectDoc* searchDoc = nullptr;
 
   DProjectNode* CurrentNode() const;
   // Each of these is the command of its id; true when it was carried out.
@@ -66,6 +85,12 @@ class AppCommandContext {
   bool OpenProjectPage();
   bool OpenProjectFolder();
   bool ShowHelp(int32_t command);
+  // 1095: ends a running search, else asks for the settings and starts one
+  // over node's subtree.
+  bool Search(DProjectNode* node);
+  // One step of a running search; false when it has ended (its status text
+  // is shown then).
+  bool SearchStep();
 };
 
 // The program's address for the links page.

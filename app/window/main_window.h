@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -85,6 +86,11 @@ class MainWindow : public QMainWindow, public SessionUi {
   DString AskSavePath(const DString& path) override;
   bool AskYesNo(int32_t message) override;
   bool AskYesNoText(const QString& text);
+  // Steps the text search from the event loop until it ends.
+  void StartSearchSteps();
+  void SetStatusLine(const QString& text);
+  QTreeWidget* searchResults() const { return results_; }
+  AppCommandContext& commands() { return *commandContext_; }
   // The dialogs of the application's commands.
   WindowDialogs& commandDialogs() { return *dialogs_; }
   void ShowMessage(int32_t entry, const DString& text) override;
@@ -138,6 +144,11 @@ class MainWindow : public QMainWindow, public SessionUi {
   QTreeView* tree_ = nullptr;
   ResearchTreeModel* model_ = nullptr;
   DownloadList* downloads_ = nullptr;
+  QTreeWidget* results_ = nullptr;
+  QTimer searchTimer_;
+  void SearchTick();
+  void ShowResultRows();
+  void OpenResultRow(QTreeWidgetItem* item);
   class QPlainTextEdit* messages_view_ = nullptr;
   QLabel* statusLine_ = nullptr;
   QLabel* rate_ = nullptr;

@@ -59,3 +59,7 @@ void WindowDialogs::ProjectFileUsed(const std::string& path) {
 }
 
 ZipImportUi& WindowDialogs::ImportUi() { return window_; }
+
+void WindowDialogs::SearchStarted() { window_.StartSearchSteps(); }
+
+void WindowDialogs::ShowStatus(const DString& text) { window_.SetStatusLine(QString::fromUtf8(text.c_str())); }

@@ -22,6 +22,8 @@ class WindowDialogs : public CommandDialogs {
   void RequestExit() override;
   void ProjectFileUsed(const std::string& path) override;
   ZipImportUi& ImportUi() override;
+  void SearchStarted() override;
+  void ShowStatus(const DString& text) override;
 
   // Answers of AskText in quiet mode, first one first.
   QStringList quietAnswers;

@@ -43,6 +43,16 @@ class FakeDialogs : public CommandDialogs, public ZipImportUi {
   void RequestExit() override { exit = true; }
   void ProjectFileUsed(const std::string& path) override { used.push_back(path); }
   ZipImportUi& ImportUi() override { return *this; }
+  bool EditSearchSettings(DSearchSettings& settings) override {
+    if (!CommandDialogs::EditSearchSettings(settings)) return false;
+    settings.wholeWords = settingsWholeWords;
+    return true;
+  }
+  void SearchStarted() override { searchStarted = true; }
+  void ShowStatus(const DString& text) override { status.push_back(text.str()); }
+  bool settingsWholeWords = false;
+  bool searchStarted = false;
+  std::vector<std::string> status;
 
   DString text;
   DString file;
@@ -195,6 +205,22 @@ TEST_F(CommandsTest, RunFromTheMenuPathFetchesFromALocalServer) {
   for (const ProjectSession::TreeLine& l : session_->TreeLines()) addresses.push_back(l.address.str());
   EXPECT_GE(addresses.size(), 2u);
   EXPECT_NE(std::find(addresses.begin(), addresses.end(), server.Url("/start.htm")), addresses.end());
+
+  // The text search over the stored pages, stepped as the window does.
+  dialogs_.text = DString("b");
+  dialogs_.settingsWholeWords = true;
+  ASSERT_NE(Run(ObjectPath::Project(), 1095), 0);
+  EXPECT_TRUE(dialogs_.searchStarted);
+  int steps = 0;
+  while (context_->SearchStep()) ++steps;
+  EXPECT_GE(steps, 2);
+  ASSERT_EQ(context_->search.Rows().size(), 2u) << "b.htm's text and start.htm's link text";
+  EXPECT_FALSE(dialogs_.status.empty());
+  // A cancelled search dialog starts nothing.
+  dialogs_.text = DString();
+  dialogs_.searchStarted = false;
+  Run(ObjectPath::Project(), 1095);
+  EXPECT_FALSE(dialogs_.searchStarted);
 }
 
 TEST_F(CommandsTest, ImportWithACancelledFileDialogDoesNothing) {

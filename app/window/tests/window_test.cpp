@@ -408,6 +408,18 @@ class WindowTest : public QObject {
     C_ProjectDoc& doc = *w.session().Project();
     QVERIFY(FindNodeByUrl(doc, doc.Root(), site.Url("/x2.html")));
 
+    // The text search from its command, stepped by the window, into the
+    // result list; opening a row shows its stored page.
+    w.commandDialogs().quietAnswers << "Start";
+    QVERIFY(CommandCall::Invoke(ObjectPath::Project().Add(1095), nullptr));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.commands().search.Running(), 20000);
+    QTreeWidget* results = w.searchResults();
+    QCOMPARE(results->columnCount(), 4);
+    QCOMPARE(results->topLevelItemCount(), int(w.commands().search.Rows().size()));
+    QVERIFY(results->topLevelItemCount() >= 2);
+    emit results->itemActivated(results->topLevelItem(0), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(w.browser()->web()->url().scheme() == "file", 20000);
+
     // Stop with nothing running: its message, no confirmation.
     const qsizetype beforeStop = w.Messages().size();
     CommandCall::Invoke(ObjectPath::CurrentSelection().Add(1149), nullptr);
