@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "app/window/main_window.h"
+#include "app/window/search_dialog.h"
 #include "base/message_table.h"
 #include "platform/recently_used.h"
 
@@ -63,3 +64,9 @@ ZipImportUi& WindowDialogs::ImportUi() { return window_; }
 void WindowDialogs::SearchStarted() { window_.StartSearchSteps(); }
 
 void WindowDialogs::ShowStatus(const DString& text) { window_.SetStatusLine(QString::fromUtf8(text.c_str())); }
+
+bool WindowDialogs::EditSearchSettings(DSearchSettings& settings) {
+  if (MainWindow::quietDialogs) return CommandDialogs::EditSearchSettings(settings);
+  SearchDialog dialog(settings, &window_);
+  return dialog.exec() == QDialog::Accepted && !settings.text.IsEmpty();
+}

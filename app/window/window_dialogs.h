@@ -22,6 +22,7 @@ class WindowDialogs : public CommandDialogs {
   void RequestExit() override;
   void ProjectFileUsed(const std::string& path) override;
   ZipImportUi& ImportUi() override;
+  bool EditSearchSettings(DSearchSettings& settings) override;
   void SearchStarted() override;
   void ShowStatus(const DString& text) override;
 

@@ -19,6 +19,11 @@
 #include <thread>
 
 #include "app/window/main_window.h"
+#include "app/window/search_dialog.h"
+#include "storage/dwriter.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include "research/project_node.h"
 #include "storage/config_folder.h"
 #include "ui/command_call.h"
@@ -430,6 +435,52 @@ class WindowTest : public QObject {
     QVERIFY(!w.session().Project());
     QTRY_COMPARE(w.browser()->web()->url().toString(), QString("about:blank"));
     w.close();
+  }
+
+  void searchDialogCancelUndoesEveryEditAndOkKeepsThem() {
+    DSearchSettings settings;
+    settings.text = DString("Haus");
+    settings.wholeWords = true;
+    const std::string before = DWriter().SaveToMemory(settings);
+    for (bool ok : {false, true}) {
+      SearchDialog dialog(settings);
+      dialog.show();
+      dialog.textField()->clear();
+      QTest::keyClicks(dialog.textField(), "Garten");
+      dialog.caseBox()->setChecked(true);
+      dialog.wordsBox()->setChecked(false);
+      dialog.sourceBox()->setChecked(true);
+      dialog.areaBox()->setCurrentIndex(3);
+      QTest::keyClicks(dialog.attributeField(), "alt");
+      QCOMPARE(settings.text.str(), std::string("Garten"));
+      QCOMPARE(settings.area, 3);
+      QCOMPARE(settings.attributeName.str(), std::string("alt"));
+      if (ok) {
+        dialog.accept();
+        QVERIFY(settings.caseSensitive && settings.sourceFiles && !settings.wholeWords);
+        QCOMPARE(settings.text.str(), std::string("Garten"));
+      } else {
+        dialog.reject();
+        QCOMPARE(DWriter().SaveToMemory(settings), before);
+        QCOMPARE(settings.text.str(), std::string("Haus"));
+      }
+    }
+  }
+
+  void dialogLoopKeepsTimersAndPostedWorkGoing() {
+    DSearchSettings settings;
+    SearchDialog dialog(settings);
+    int ticks = 0;
+    QTimer tick;
+    tick.setInterval(20);
+    connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start();
+    bool posted = false;
+    QMetaObject::invokeMethod(&dialog, [&] { posted = true; }, Qt::QueuedConnection);
+    QTimer::singleShot(400, &dialog, &QDialog::reject);
+    dialog.exec();
+    QVERIFY(posted);
+    QVERIFY2(ticks >= 5, qPrintable(QString("only %1 ticks while the dialog ran").arg(ticks)));
   }
 
  private:
