@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/help_pages.h"
+#include "platform/internet_shortcut.h"
 #include "research/project_doc.h"
 #include "site/project_zip.h"
 #include "site/site_context.h"
@@ -20,6 +21,7 @@ constexpr int32_t kMsgPageUnreadable = 1039;
 constexpr int32_t kDialogStop = 20;
 constexpr int32_t kPromptAddress = 1027;
 constexpr int32_t kTitleImport = 1016;
+constexpr int32_t kMsgNoShortcutAddress = 1039;  // the file cannot be read as a page
 
 bool Has(const auto& ids, int32_t id) {
   for (int32_t i : ids)
@@ -88,8 +90,20 @@ bool AppCommandContext::CloseProject() {
 
 bool AppCommandContext::NewResearch() {
   if (!session.Project()) return NewProject();
-  const DString address = dialogs.AskText(kPromptAddress, DString("http://"));
+  DString address = dialogs.AskText(kPromptAddress, DString("http://"));
   if (address.IsEmpty() || address.view() == "http://") return false;
+  // An internet shortcut file (".url", or a ".desktop" link) gives its address.
+  const std::filesystem::path file(address.str());
+  const std::string ext = file.extension().string();
+  std::error_code ec;
+  if ((ext == ".url" || ext == ".desktop") && std::filesystem::is_regular_file(file, ec)) {
+    const std::string target = ReadInternetShortcut(address.view());
+    if (target.empty()) {
+      dialogs.ShowEntry(kMsgNoShortcutAddress);
+      return false;
+    }
+    address = DString(target);
+  }
   return session.AddResearch(address.view()) != nullptr;
 }
 

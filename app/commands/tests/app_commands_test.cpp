@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,33 @@ TEST_F(CommandsTest, NewProjectNewResearchSaveAndClose) {
   EXPECT_EQ(session_->Project(), nullptr);
   ASSERT_FALSE(dialogs_.shown.empty());
   EXPECT_EQ(dialogs_.shown.back(), "about:blank");
+}
+
+TEST_F(CommandsTest, InternetShortcutFilesGiveTheStartAddress) {
+  ASSERT_TRUE(NewSavedProject("u"));
+  struct Case {
+    const char* name;
+    const char* content;
+    const char* research;  // expected start address, "" = none made
+  } cases[] = {
+      {"a.url", "[InternetShortcut]\r\nURL=http://127.0.0.1:9/a.htm\r\n", "http://127.0.0.1:9/a.htm"},
+      {"b.desktop", "[Desktop Entry]\nType=Link\nName=B\nURL=http://127.0.0.1:9/b.htm\n", "http://127.0.0.1:9/b.htm"},
+      {"c.url", "[Other]\nURL=http://127.0.0.1:9/c.htm\n", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir_ + "/" + c.name;
+    std::ofstream(path, std::ios::binary) << c.content;
+    const size_t before = session_->Researches().size();
+    dialogs_.text = DString(path);
+    Run(ObjectPath::Project(), 1027);
+    if (*c.research) {
+      ASSERT_EQ(session_->Researches().size(), before + 1) << c.name;
+      EXPECT_EQ(session_->Researches().back()->startUrl.str(), c.research) << c.name;
+    } else {
+      EXPECT_EQ(session_->Researches().size(), before) << c.name;
+      EXPECT_FALSE(dialogs_.entries.empty()) << c.name;
+    }
+  }
 }
 
 TEST_F(CommandsTest, RunWithoutResearchShowsTheRefusalAndStopWithoutRunShowsItsEntry) {
