@@ -19,7 +19,6 @@ constexpr int32_t kProjectCommands[] = {160, 161, 245, 1027, 1055, 1095, 1097, 1
 constexpr int32_t kMsgNoRun = 1029;        // nothing runs there
 constexpr int32_t kMsgPageUnreadable = 1039;
 constexpr int32_t kDialogStop = 20;
-constexpr int32_t kPromptAddress = 1027;
 constexpr int32_t kTitleImport = 1016;
 constexpr int32_t kMsgNoShortcutAddress = 1039;  // the file cannot be read as a page
 
@@ -90,7 +89,7 @@ bool AppCommandContext::CloseProject() {
 
 bool AppCommandContext::NewResearch() {
   if (!session.Project()) return NewProject();
-  DString address = dialogs.AskText(kPromptAddress, DString("http://"));
+  DString address = dialogs.AskText(DString("Startadresse der neuen Recherche (oder Internetverknüpfung):"), DString("http://"));
   if (address.IsEmpty() || address.view() == "http://") return false;
   // An internet shortcut file (".url", or a ".desktop" link) gives its address.
   const std::filesystem::path file(address.str());

@@ -23,8 +23,8 @@ class ZipImportUi;
 class CommandDialogs {
  public:
   virtual ~CommandDialogs() = default;
-  // A line of text (prompt = message entry); empty = cancelled.
-  virtual DString AskText(int32_t prompt, const DString& initial) = 0;
+  // A line of text after the prompt; empty = cancelled.
+  virtual DString AskText(const DString& prompt, const DString& initial) = 0;
   // An existing file with the extension; empty = cancelled.
   virtual DString AskOpenFile(int32_t title, std::string_view extension) = 0;
   // The confirmation dialog by number; true = confirmed.
@@ -43,7 +43,7 @@ class CommandDialogs {
   // The search dialog over settings; false = cancelled. By default it asks
   // for the search text only.
   virtual bool EditSearchSettings(DSearchSettings& settings) {
-    const DString text = AskText(kMsgSearchPrompt, settings.text);
+    const DString text = AskText(DString("Suchtext:"), settings.text);
     if (text.IsEmpty()) return false;
     settings.text = text;
     return true;
@@ -52,8 +52,6 @@ class CommandDialogs {
   virtual void SearchStarted() {}
   // A text for the status bar.
   virtual void ShowStatus(const DString& /*text*/) {}
-
-  static constexpr int32_t kMsgSearchPrompt = 1095;
 };
 
 // Shared state of the command objects.

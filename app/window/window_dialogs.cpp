@@ -18,13 +18,13 @@ QString Entry(int32_t number, const char* fallback) {
 }
 }  // namespace
 
-DString WindowDialogs::AskText(int32_t prompt, const DString& initial) {
+DString WindowDialogs::AskText(const DString& prompt, const DString& initial) {
   if (MainWindow::quietDialogs) {
     if (quietAnswers.isEmpty()) return {};
     return DString(quietAnswers.takeFirst().toStdString());
   }
   bool ok = false;
-  const QString text = QInputDialog::getText(&window_, "Orvalis", Entry(prompt, "Startadresse:"), QLineEdit::Normal,
+  const QString text = QInputDialog::getText(&window_, "Orvalis", QString::fromUtf8(prompt.c_str()), QLineEdit::Normal,
                                              QString::fromUtf8(initial.c_str()), &ok);
   return ok ? DString(text.trimmed().toStdString()) : DString();
 }

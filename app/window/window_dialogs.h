@@ -13,7 +13,7 @@ class MainWindow;
 class WindowDialogs : public CommandDialogs {
  public:
   explicit WindowDialogs(MainWindow& window) : window_(window) {}
-  DString AskText(int32_t prompt, const DString& initial) override;
+  DString AskText(const DString& prompt, const DString& initial) override;
   DString AskOpenFile(int32_t title, std::string_view extension) override;
   bool Confirm(int32_t dialog) override;
   void ShowEntry(int32_t entry) override;

@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 // Records what the commands asked of the window; answers from its fields.
 class FakeDialogs : public CommandDialogs, public ZipImportUi {
  public:
-  DString AskText(int32_t prompt, const DString&) override {
-    asked.push_back("text " + std::to_string(prompt));
+  DString AskText(const DString& prompt, const DString&) override {
+    asked.push_back("text " + prompt.str());
     return text;
   }
   DString AskOpenFile(int32_t title, std::string_view extension) override {
