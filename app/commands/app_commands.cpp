@@ -13,7 +13,8 @@
 
 namespace {
 constexpr int32_t kAppCommands[] = {158, 159, 162, 163, 1027, 1099, 1145, 1254};
-constexpr int32_t kProjectCommands[] = {160, 161, 245, 1027, 1055, 1095, 1097, 1098, 1149, 1172, 1174, 1223, 1224, 1235};
+constexpr int32_t kProjectCommands[] = {160,  161,  245,  1027, 1055, 1095, 1097,
+                                        1098, 1149, 1172, 1174, 1223, 1224, 1235};
 
 // Message entries.
 constexpr int32_t kMsgNoRun = 1029;        // nothing runs there
@@ -89,7 +90,8 @@ bool AppCommandContext::CloseProject() {
 
 bool AppCommandContext::NewResearch() {
   if (!session.Project()) return NewProject();
-  DString address = dialogs.AskText(DString("Startadresse der neuen Recherche (oder Internetverknüpfung):"), DString("http://"));
+  DString address =
+      dialogs.AskText(DString("Startadresse der neuen Recherche (oder Internetverknüpfung):"), DString("http://"));
   if (address.IsEmpty() || address.view() == "http://") return false;
   // An internet shortcut file (".url", or a ".desktop" link) gives its address.
   const std::filesystem::path file(address.str());
