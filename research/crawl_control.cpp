@@ -247,6 +247,11 @@ void DCrawl::RestoreUnfetched() {
   styleSheets_.clear();
 }
 
+void DCrawl::EndRun() {
+  RestoreUnfetched();
+  site.EndRun(doc);
+}
+
 bool DCrawl::RunUntilIdle(std::chrono::steady_clock::time_point deadline,
                           const std::function<void(CrawlProgress&)>& onTick) {
   int64_t lastTick = nowMs();
@@ -275,8 +280,7 @@ bool DCrawl::RunUntilIdle(std::chrono::steady_clock::time_point deadline,
     }
     if (!queue.HasWork()) queue.WaitForWork(std::chrono::milliseconds(100));
   }
-  RestoreUnfetched();
-  site.EndRun(doc);
+  EndRun();
   progress.Tick(nowMs());
   if (onTick) onTick(progress);
   return !stopping;

@@ -95,8 +95,9 @@ class DCrawl {
   // The same from several nodes under one run number.
   void StartRun(const std::vector<DProjectNode*>& xs, const CrawlRunOptions& options);
 
-  // Tells the site writer the run is over (RunUntilIdle does it itself).
-  void EndRun() { site.EndRun(doc); }
+  // Ends a run however it was driven: references to files that could not be
+  // fetched point online again, then the site writer forgets the run's state.
+  void EndRun();
 
   // Ticks the queue until no job waits or runs, or the deadline passes
   // (then every job is stopped and the queue drained). onTick is called

@@ -56,6 +56,8 @@ class Site {
     Page("/s/b.htm", "<html><body>B</body></html>");
     Page("/s/sub/c.htm", "<html><body>C <a href=\"../index.htm\">home</a></body></html>");
     Page("/s/i.gif", std::string("GIF89a\x01\x00\x01\x00", 10), "image/gif");
+    Page("/m/index.htm", "<html><body><img src=\"i.gif\"> <img src=\"none.gif\"></body></html>");
+    Page("/m/i.gif", std::string("GIF89a\x01\x00\x01\x00", 10), "image/gif");
     server_.Server().Get("/slow/(.*)", [](const httplib::Request&, httplib::Response& res) {
       std::this_thread::sleep_for(std::chrono::milliseconds(800));
       res.set_content("<html><body>late</body></html>", "text/html");
@@ -299,6 +301,24 @@ TEST_F(SessionTest, OpenRunSaveReopenGivesTheSameTreeAsTheHandMadePath) {
   const ProjectSession::FileTally t = reopened.CountLocalFiles();
   EXPECT_EQ(t.Count(PageState::Page), 5);     // index, a, b, c and the image
   EXPECT_EQ(t.Count(PageState::Missing), 1);  // gone.htm
+}
+
+// A run driven by the session's ticks ends like one run to the end by the
+// crawl itself: an image that could not be fetched keeps its online address.
+TEST_F(SessionTest, AnImageThatCouldNotBeFetchedPointsOnlineAfterASessionRun) {
+  Site site;
+  const std::string path = dir_ + "/m/p.orx";
+  fs::create_directories(dir_ + "/m");
+  ProjectSession s(host_, Setup());
+  s.Startup();
+  ASSERT_TRUE(s.NewProject(path));
+  DResearch* r = s.AddResearch(site.Url("/m/index.htm"));
+  ASSERT_TRUE(s.StartRun({r}, WholeServer()));
+  while (s.TickRun()) s.WaitForRun(std::chrono::milliseconds(100));
+  const std::string stored = ReadFile(dir_ + "/m/http/127.0.0.1_" + std::to_string(site.Port()) + "/m/index.htm");
+  EXPECT_NE(stored.find("src=\"i.gif\""), std::string::npos) << stored;
+  EXPECT_NE(stored.find("src=\"" + site.Url("/m/none.gif") + "\""), std::string::npos) << stored;
+  EXPECT_TRUE(s.Shutdown());
 }
 
 // A host with an event loop of its own, as a window has: WakeUp() (from
