@@ -1,10 +1,15 @@
 #include "app/cli.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "app/cli_archive.h"
 #include "app/cli_host.h"
@@ -22,11 +27,13 @@ void PrintUsage(FILE* out) {
       "\n"
       "Befehle:\n"
       "  help                          diese Hilfe anzeigen\n"
-      "  mirror URL ORDNER [--depth N] [--time SEK]\n"
+      "  mirror URL ORDNER [--depth N] [--time SEK] [--restart]\n"
       "                                legt in ORDNER ein Projekt mit einer Recherche\n"
       "                                für URL an, lädt den ganzen eigenen Server\n"
       "                                (mit --depth N nur bis zur Tiefe N) und\n"
-      "                                schreibt die Übersichtsseiten\n"
+      "                                schreibt die Übersichtsseiten; ein nicht\n"
+      "                                fertiger Lauf derselben Recherche wird\n"
+      "                                fortgesetzt (mit --restart neu begonnen)\n"
       "  crawl ORDNER [URL] [OPTIONEN] Projekt anlegen oder öffnen, Recherche für URL\n"
       "                                hinzufügen (falls noch keine), Lauf starten\n"
       "                                oder erneuern, Übersichtsseiten schreiben;\n"
@@ -47,7 +54,10 @@ void PrintUsage(FILE* out) {
       "einzigen .orx-Datei im Ordner): mirror und crawl lesen sie vor dem Lauf (falls\n"
       "vorhanden) und schreiben sie danach, tree und export lesen sie, import öffnet\n"
       "das ausgepackte Projekt. Strg+C hält export und import nach der laufenden\n"
-      "Datei an.\n"
+      "Datei an. Strg+C (oder SIGTERM) während mirror oder crawl hält den Lauf an,\n"
+      "schreibt die Übersichtsseiten, speichert das Projekt mit den nicht fertigen\n"
+      "Knoten (crawl --mode 3 oder mirror setzt sie fort) und endet mit 1; ein\n"
+      "zweites Strg+C beendet sofort.\n"
       "\n"
       "Optionen von crawl:\n"
       "  --mode M          0 erkunden, 1 neu laden, 2 beides, 3 fortsetzen, 4 neu starten\n"
@@ -72,12 +82,71 @@ void PrintUsage(FILE* out) {
       "  --overwrite       auch Dateien ersetzen, die neuer sind als im Archiv\n"
       "                    (ohne --overwrite bleiben sie erhalten)\n"
       "\n"
-      "Rückgabewerte: 0 fertig, 1 Seiten oder Dateien fehlgeschlagen, 2 falsche\n"
-      "Argumente oder Projekt bzw. Archiv nicht lesbar.\n",
+      "Rückgabewerte: 0 fertig, 1 Seiten oder Dateien fehlgeschlagen, Lauf\n"
+      "angehalten oder Zeitgrenze erreicht, 2 falsche Argumente oder Projekt bzw.\n"
+      "Archiv nicht lesbar.\n",
       out);
 }
 
+// Ctrl+C (SIGINT) and SIGTERM during a run: the first stops the run (the
+// loop saves the project and prints the summary), a second ends the
+// program at once. The handler writes a byte into a pipe; a small thread
+// reading it wakes the run loop.
+volatile std::sig_atomic_t g_runSignal = 0;
+int g_signalPipe[2] = {-1, -1};
+
+extern "C" void OnRunSignal(int) {
+  if (g_runSignal != 0) _exit(130);
+  g_runSignal = 1;
+  const char c = 1;
+  const ssize_t written = write(g_signalPipe[1], &c, 1);
+  (void)written;
+}
+
+class RunSignals {
+ public:
+  explicit RunSignals(ProjectSession& session) {
+    g_runSignal = 0;
+    if (pipe(g_signalPipe) != 0) return;
+    waker_ = std::thread([&session] {
+      char c = 0;
+      while (read(g_signalPipe[0], &c, 1) == 1 && c != 0) session.WakeRunWaiter();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = OnRunSignal;
+    sigemptyset(&sa.sa_mask);
+    installed_ = sigaction(SIGINT, &sa, &previousInt_) == 0 && sigaction(SIGTERM, &sa, &previousTerm_) == 0;
+  }
+  ~RunSignals() {
+    if (installed_) {
+      sigaction(SIGINT, &previousInt_, nullptr);
+      sigaction(SIGTERM, &previousTerm_, nullptr);
+    }
+    if (waker_.joinable()) {
+      const char c = 0;
+      const ssize_t written = write(g_signalPipe[1], &c, 1);
+      (void)written;
+      waker_.join();
+    }
+    for (int& fd : g_signalPipe) {
+      if (fd >= 0) close(fd);
+      fd = -1;
+    }
+  }
+  RunSignals(const RunSignals&) = delete;
+  RunSignals& operator=(const RunSignals&) = delete;
+  bool Raised() const { return g_runSignal != 0; }
+
+ private:
+  std::thread waker_;
+  bool installed_ = false;
+  struct sigaction previousInt_ {};
+  struct sigaction previousTerm_ {};
+};
+
 struct CliOptions {
+  bool mirror = false;
+  bool restart = false;  // mirror: start over even when a run is unfinished
   std::string folder;
   bool storeGiven = false;
   bool placeholdersGiven = false;
@@ -238,16 +307,50 @@ int RunProject(ProjectSession& session, RunLine& line, const CliOptions& o, FILE
     return kCliOk;
   }
 
+  CrawlRunOptions run = o.run;
+  if (o.mirror && !o.restart) {
+    int32_t unfinished = 0;
+    for (DResearch* r : researches) unfinished += session.CountUnfinished(*r);
+    if (unfinished > 0) {
+      run.mode = RunMode::Continue;
+      std::fprintf(out, "Der letzte Lauf ist nicht fertig geworden: %d Knoten werden fortgesetzt "
+                        "(--restart fängt neu an).\n", int(unfinished));
+    }
+  }
+
   const auto started = std::chrono::steady_clock::now();
   const auto deadline = o.seconds > 0 ? started + std::chrono::milliseconds(int64_t(o.seconds * 1000))
                                       : std::chrono::steady_clock::time_point::max();
   session.writeMapPagesAfterRun = o.map;
-  session.StartRun(std::vector<DProjectNode*>(researches.begin(), researches.end()), o.run);
+  session.StartRun(std::vector<DProjectNode*>(researches.begin(), researches.end()), run);
+  bool notStarted = false;
   for (DResearch* r : researches)
-    if (r->children.empty())
+    if (r->children.empty()) {
+      notStarted = true;
       std::fprintf(err, "Fehler: Die Recherche wurde nicht gestartet (Startadresse '%s', Modus %d).\n",
-                   r->startUrl.c_str(), int(o.run.mode));
-  const bool complete = session.RunUntilIdle(deadline);
+                   r->startUrl.c_str(), int(run.mode));
+    }
+  bool stopping = false;
+  bool interrupted = false;
+  {
+    RunSignals signals(session);
+    while (session.TickRun()) {
+      const auto now = std::chrono::steady_clock::now();
+      if (!stopping && signals.Raised()) {
+        stopping = interrupted = true;
+        session.StopRun();
+      }
+      if (!stopping && now >= deadline) {
+        stopping = true;
+        session.StopRun();
+      }
+      auto wait = std::chrono::milliseconds(500);
+      if (!stopping && deadline - now < wait)
+        wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) + std::chrono::milliseconds(1);
+      session.WaitForRun(wait);
+    }
+  }
+  const bool complete = !stopping;
   line.Clear();
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
@@ -262,14 +365,23 @@ int RunProject(ProjectSession& session, RunLine& line, const CliOptions& o, FILE
   if (progress)
     for (const CrawlProgress::FailureNote& f : progress->failures)
       std::fprintf(err, "Fehler: %s: %s\n", f.url.c_str(), f.reason.c_str());
+  const char* verdict = interrupted ? "Abgebrochen, Lauf angehalten"
+                        : !complete ? "Zeitgrenze erreicht, Lauf angehalten"
+                        : t.Count(PageState::Page) == 0 ? "Nichts gespeichert"
+                                                        : "Fertig";
   std::fprintf(out,
                "%s: %d Seiten gespeichert; Platzhalter: %d Umleitungen, %d Ersatzseiten, %d fehlend, "
                "%d gefiltert, %d verfügbar; %d Fehler; %lld Bytes in %.1f s.\n",
-               complete ? "Fertig" : "Zeitgrenze erreicht, Lauf angehalten", t.Count(PageState::Page),
+               verdict, t.Count(PageState::Page),
                t.Count(PageState::Redirect), t.Count(PageState::Substitute), failed, t.Count(PageState::Filtered),
                t.Count(PageState::Available), failed, (long long)(progress ? progress->fetchedBytes : 0), secs);
   if (o.map) std::fprintf(out, "Übersicht: %s\n", (files.folder + "/" + files.name + ".htm").c_str());
-  return failed > 0 || !saved ? kCliPagesFailed : kCliOk;
+  if (!complete)
+    std::fprintf(out, "Fortsetzen: orvalis-cli %s\n",
+                 o.mirror ? ("mirror " + o.url + " " + files.folder).c_str()
+                          : ("crawl " + files.folder + " --mode 3").c_str());
+  if (notStarted) return kCliPagesFailed;
+  return failed > 0 || !saved || !complete ? kCliPagesFailed : kCliOk;
 }
 
 int ShowTree(ProjectSession& session, const std::string& folderArg, FILE* out, FILE* err) {
@@ -309,6 +421,7 @@ int RunCli(const std::vector<std::string>& args, FILE* out, FILE* err, bool live
   CliOptions o;
   std::vector<std::string> positional;
   const bool mirror = command == "mirror";
+  o.mirror = mirror;
   if (mirror) {
     o.run.mode = RunMode::Explore;
     o.run.depthMode = DepthMode::NoLimit;
@@ -327,6 +440,8 @@ int RunCli(const std::vector<std::string>& args, FILE* out, FILE* err, bool live
     } else if (a == "--time") {
       if (!value(1, 10000000, v)) return Bad(err, "--time erwartet eine Anzahl Sekunden ab 1.");
       o.seconds = double(v);
+    } else if (mirror && a == "--restart") {
+      o.restart = true;
     } else if (!mirror && a == "--mode") {
       if (!value(0, 4, v)) return Bad(err, "--mode erwartet 0, 1, 2, 3 oder 4.");
       o.run.mode = RunMode(v);

@@ -563,6 +563,8 @@ void DDownloadJob::Finish() {
     if (DCrawlNode* cn = n->AsCrawl()) {
       cn->viewState = int32_t(NodeViewState::Finished);
       if (!startNow_) cn->Set(kNodeQueued, false);
+      // The job ended within its run: a continue run has nothing left here.
+      if (!crawl_.runStopped && cn->Has(kNodeContinue)) cn->Set(kNodeContinue, false);
       crawl_.Announce(*cn);
     }
   }
