@@ -409,9 +409,12 @@ void DDownloadJob::PageCompletion() {
 void DDownloadJob::NoteFailure() {
   if (stopped_ || !transferOpened_) return;
   const DPage* p = crawl_.doc.pages.Page(currentPage_);
-  const char* reason = TransferFailureText(transfer_->Failure());
+  const TransferFailure failure =
+      redirects_ > kMaxRedirects ? TransferFailure::TooManyRedirects : transfer_->Failure();
+  std::string reason = TransferFailureText(failure);
+  if (failure == TransferFailure::HttpStatus) reason += " " + std::to_string(transfer_->HttpCode());
   crawl_.progress.NoteFailure(p ? p->url.view() : transfer_->Address().view(),
-                              *reason != 0 ? reason : "Download Error", kind_ != JobKind::Page);
+                              !reason.empty() ? reason : std::string("Download Error"), kind_ != JobKind::Page);
 }
 
 void DDownloadJob::WriteRedirectAway(int32_t page) {

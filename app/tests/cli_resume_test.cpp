@@ -5,6 +5,9 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/cli.h"
 #include "web/net/tests/test_http_server.h"
 
 extern char** environ;
@@ -212,6 +216,61 @@ TEST_F(CliResumeTest, RestartStartsOver) {
   site.TakeCounts();
   EXPECT_EQ(Wait(Spawn({"mirror", site.Url("/index.htm"), folder, "--restart"}, log)), 0) << Read(log);
   EXPECT_EQ(site.TakeCounts()["/index.htm"], 1) << Read(log);
+}
+
+}  // namespace
+
+namespace {
+
+std::string RunCaptured(const std::vector<std::string>& args, int& rc) {
+  FILE* out = std::tmpfile();
+  rc = RunCli(args, out, out, false);
+  std::rewind(out);
+  std::string text;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;) text.append(buf, n);
+  std::fclose(out);
+  return text;
+}
+
+TEST_F(CliResumeTest, FailuresKeepTheirReason) {
+  TestHttpServer web;
+  web.Server().Get("/ok.htm", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("<html><body>ok</body></html>", "text/html");
+  });
+  ASSERT_TRUE(web.Start());
+  // A port that nobody listens on: bound, then closed again.
+  int closedPort = 0;
+  {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    closedPort = ntohs(addr.sin_port);
+    close(fd);
+  }
+  struct Case {
+    std::string url;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {web.Url("/missing.htm"), "HTTP-Status 404"},
+      {"http://127.0.0.1:" + std::to_string(closedPort) + "/", "Verbindung abgelehnt"},
+      {"http://no-such-host.invalid/", "Server nicht gefunden"},
+      {"https://127.0.0.1:" + std::to_string(web.Port()) + "/ok.htm", "TLS- oder Zertifikatsfehler"},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    int rc = 0;
+    const std::string text = RunCaptured({"crawl", (dir_ / ("f" + std::to_string(i++))).string(), c.url}, rc);
+    EXPECT_NE(rc, 0) << c.url << "\n" << text;
+    EXPECT_NE(text.find(c.url), std::string::npos) << c.url << "\n" << text;
+    EXPECT_NE(text.find(c.reason), std::string::npos) << c.url << "\n" << text;
+    EXPECT_EQ(text.find("Fertig"), std::string::npos) << c.url << "\n" << text;
+  }
 }
 
 }  // namespace
