@@ -84,7 +84,8 @@ void PrintUsage(FILE* out) {
       "\n"
       "Rückgabewerte: 0 fertig, 1 Seiten oder Dateien fehlgeschlagen, Lauf\n"
       "angehalten oder Zeitgrenze erreicht, 2 falsche Argumente oder Projekt bzw.\n"
-      "Archiv nicht lesbar.\n",
+      "Archiv nicht lesbar oder Zielordner nicht beschreibbar, 4 die Startadresse\n"
+      "konnte nicht geladen werden.\n",
       out);
 }
 
@@ -259,6 +260,26 @@ bool MakeFolder(const std::string& folder, FILE* err) {
   return true;
 }
 
+// A run writes its copy into the folder: it must take a file (neither
+// read-only nor full) before anything is downloaded.
+bool CheckWritable(const std::string& folder, FILE* err) {
+  const std::string probe = folder + "/.orvalis-write-test";
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  bool ok = fd >= 0;
+  if (ok) {
+    const std::string block(4096, ' ');
+    ok = ::write(fd, block.data(), block.size()) == ssize_t(block.size());
+    ok = ::close(fd) == 0 && ok;
+    ::unlink(probe.c_str());
+  }
+  if (!ok)
+    std::fprintf(err,
+                 "Fehler: In den Ordner '%s' kann nicht geschrieben werden (schreibgeschützt oder voll); "
+                 "es wurde nichts geladen.\n",
+                 folder.c_str());
+  return ok;
+}
+
 // An empty project in the folder (or the one already there), with its map pages.
 int MakeProject(ProjectSession& session, const CliOptions& o, FILE* out, FILE* err) {
   if (!MakeFolder(o.folder, err)) return kCliBadArguments;
@@ -273,6 +294,7 @@ int MakeProject(ProjectSession& session, const CliOptions& o, FILE* out, FILE* e
 
 int RunProject(ProjectSession& session, RunLine& line, const CliOptions& o, FILE* out, FILE* err) {
   if (!MakeFolder(o.folder, err)) return kCliBadArguments;
+  if (o.fetch && !CheckWritable(o.folder, err)) return kCliBadArguments;
   const ProjectFiles files = ProjectFilesOf(o.folder);
   if (!LoadProject(session, files, true, err)) return kCliBadArguments;
 
@@ -381,6 +403,18 @@ int RunProject(ProjectSession& session, RunLine& line, const CliOptions& o, FILE
                  o.mirror ? ("mirror " + o.url + " " + files.folder).c_str()
                           : ("crawl " + files.folder + " --mode 3").c_str());
   if (notStarted) return kCliPagesFailed;
+  // The start address of every research could not be fetched: nothing to
+  // show, most likely the network or the address.
+  if (complete && t.Count(PageState::Page) == 0) {
+    bool allStartsMissing = true;
+    int32_t starts = 0;
+    for (const ProjectSession::TreeLine& l : session.TreeLines())
+      if (!l.research && l.depth == 1) {
+        ++starts;
+        if (l.state != PageState::Missing) allStartsMissing = false;
+      }
+    if (starts > 0 && allStartsMissing) return kCliStartFailed;
+  }
   return failed > 0 || !saved || !complete ? kCliPagesFailed : kCliOk;
 }
 

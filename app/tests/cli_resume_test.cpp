@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -266,11 +267,34 @@ TEST_F(CliResumeTest, FailuresKeepTheirReason) {
   for (const Case& c : cases) {
     int rc = 0;
     const std::string text = RunCaptured({"crawl", (dir_ / ("f" + std::to_string(i++))).string(), c.url}, rc);
-    EXPECT_NE(rc, 0) << c.url << "\n" << text;
+    EXPECT_EQ(rc, kCliStartFailed) << c.url << "\n" << text;
     EXPECT_NE(text.find(c.url), std::string::npos) << c.url << "\n" << text;
     EXPECT_NE(text.find(c.reason), std::string::npos) << c.url << "\n" << text;
     EXPECT_EQ(text.find("Fertig"), std::string::npos) << c.url << "\n" << text;
   }
+}
+
+TEST_F(CliResumeTest, ATargetThatTakesNoFileStopsBeforeDownloading) {
+  std::atomic<int> requests{0};
+  TestHttpServer web;
+  web.Server().Get("/ok.htm", [&](const httplib::Request&, httplib::Response& res) {
+    ++requests;
+    res.set_content("<html><body>ok</body></html>", "text/html");
+  });
+  ASSERT_TRUE(web.Start());
+  std::vector<std::string> folders = {"/proc"};  // takes no file, not even for root
+  const fs::path locked = dir_ / "locked";
+  fs::create_directories(locked);
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  if (access(locked.c_str(), W_OK) != 0) folders.push_back(locked.string());
+  for (const std::string& folder : folders) {
+    int rc = 0;
+    const std::string text = RunCaptured({"mirror", web.Url("/ok.htm"), folder}, rc);
+    EXPECT_EQ(rc, kCliBadArguments) << folder << "\n" << text;
+    EXPECT_NE(text.find("kann nicht geschrieben werden"), std::string::npos) << folder << "\n" << text;
+  }
+  EXPECT_EQ(requests.load(), 0);
+  fs::permissions(locked, fs::perms::owner_all);
 }
 
 }  // namespace
