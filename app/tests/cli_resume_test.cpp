@@ -297,4 +297,50 @@ TEST_F(CliResumeTest, ATargetThatTakesNoFileStopsBeforeDownloading) {
   fs::permissions(locked, fs::perms::owner_all);
 }
 
+// Update runs ask with If-Modified-Since; a 304 answer is "not changed":
+// nothing is fetched again, the copy stays, the run counts no failure.
+TEST_F(CliResumeTest, UpdateRunsAskIfModifiedAndKeepTheCopyOn304) {
+  std::mutex lock;
+  std::map<std::string, std::vector<int>> answers;  // path: statuses sent
+  TestHttpServer web;
+  const char* kDate = "Wed, 21 Oct 2015 07:28:00 GMT";
+  auto serve = [&](const std::string& body) {
+    return [&, body](const httplib::Request& req, httplib::Response& res) {
+      res.set_header("Last-Modified", kDate);
+      if (req.get_header_value("If-Modified-Since") == kDate) {
+        res.status = 304;
+      } else {
+        res.status = 200;
+        res.set_content(body, "text/html");
+      }
+      std::lock_guard<std::mutex> hold(lock);
+      answers[req.path].push_back(res.status);
+    };
+  };
+  web.Server().Get("/index.htm", serve("<html><body><a href=\"a.htm\">a</a></body></html>"));
+  web.Server().Get("/a.htm", serve("<html><body>page a</body></html>"));
+  ASSERT_TRUE(web.Start());
+  const std::string folder = (dir_ / "copy").string();
+  int rc = 0;
+  std::string text = RunCaptured({"mirror", web.Url("/index.htm"), folder}, rc);
+  ASSERT_EQ(rc, 0) << text;
+  for (const char* mode : {"1", "2"}) {
+    SCOPED_TRACE(std::string("mode ") + mode);
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      answers.clear();
+    }
+    text = RunCaptured({"crawl", folder, "--mode", mode}, rc);
+    EXPECT_EQ(rc, 0) << text;
+    std::lock_guard<std::mutex> hold(lock);
+    EXPECT_EQ(answers["/index.htm"], std::vector<int>{304}) << text;
+    for (const auto& [path, statuses] : answers)
+      for (int status : statuses) EXPECT_EQ(status, 304) << path << "\n" << text;
+  }
+  bool found = false;
+  for (const auto& e : fs::recursive_directory_iterator(dir_ / "copy"))
+    if (e.path().filename() == "a.htm") found = Read(e.path().string()).find("page a") != std::string::npos;
+  EXPECT_TRUE(found) << "the stored copy was lost";
+}
+
 }  // namespace
