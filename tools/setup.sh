@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Set-up on a fresh Debian 12 machine, as root or through sudo.
-#   tools/setup.sh run            install packages, build, start orvalis-cli
+#   tools/setup.sh run            install packages, build, start the window
+#                                 (orvalis; without a display: orvalis-cli)
 #   tools/setup.sh test           install packages, build, run all tests
 #   tools/setup.sh test-sanitize  the same with AddressSanitizer and UBSan
 #   tools/setup.sh deps           only install the packages
@@ -40,6 +41,19 @@ case "${1:-}" in
     install_deps
     build build
     shift
+    if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+      exec build/bin/orvalis "$@"
+    fi
+    cat >&2 <<'MSG'
+Kein Bildschirm gefunden (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt):
+das Fenster (build/bin/orvalis) kann hier nicht starten.
+
+Ohne Fenster arbeitet das Befehlszeilenwerkzeug:
+  build/bin/orvalis-cli help                          alle Befehle
+  build/bin/orvalis-cli mirror URL ORDNER             eine Website in ORDNER spiegeln
+  build/bin/orvalis-cli tree ORDNER                   den Baum des Projekts zeigen
+Ein Bild des Fensters ohne Bildschirm: tools/screenshot.sh
+MSG
     exec build/bin/orvalis-cli "$@"
     ;;
   test)
@@ -54,7 +68,7 @@ case "${1:-}" in
       ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
     ;;
   *)
-    sed -n '2,7p' "$0"
+    sed -n '2,8p' "$0"
     exit 2
     ;;
 esac
