@@ -26,7 +26,8 @@ void PrintUsage(FILE* out) {
       "Aufruf: orvalis-cli BEFEHL [ARGUMENTE]\n"
       "\n"
       "Befehle:\n"
-      "  help                          diese Hilfe anzeigen\n"
+      "  help [BEFEHL]                 diese Hilfe anzeigen (auch: BEFEHL --help)\n"
+      "  --version                     die Version anzeigen\n"
       "  mirror URL ORDNER [--depth N] [--time SEK] [--restart]\n"
       "                                legt in ORDNER ein Projekt mit einer Recherche\n"
       "                                für URL an, lädt den ganzen eigenen Server\n"
@@ -433,7 +434,16 @@ int Bad(FILE* err, const std::string& what) {
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, FILE* out, FILE* err, bool live) {
-  if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
+  if (!args.empty() && args[0] == "--version") {
+    std::fputs("orvalis-cli 1.0\n", out);
+    return kCliOk;
+  }
+  // "help", "help COMMAND", "COMMAND --help" and "COMMAND help": the usage,
+  // before any argument could be taken for a folder or an address.
+  bool help = args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h";
+  for (size_t i = 1; i < args.size() && !help; ++i)
+    help = args[i] == "--help" || args[i] == "-h" || (i == 1 && args[i] == "help");
+  if (help) {
     PrintUsage(out);
     return kCliOk;
   }
