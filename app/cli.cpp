@@ -72,6 +72,8 @@ void PrintUsage(FILE* out) {
       "  --time SEK        Lauf nach SEK Sekunden anhalten\n"
       "  --tree            den Baum mit den Seitenzuständen ausgeben\n"
       "  --no-map          keine Übersichtsseiten schreiben\n"
+      "  --log DATEI       alle fehlgeschlagenen Adressen mit Grund in DATEI\n"
+      "                    schreiben (auch bei mirror)\n"
       "\n"
       "Optionen von export:\n"
       "  --force           ein vorhandenes Archiv ersetzen\n"
@@ -149,6 +151,7 @@ class RunSignals {
 struct CliOptions {
   bool mirror = false;
   bool restart = false;  // mirror: start over even when a run is unfinished
+  std::string logFile;   // every failure with its reason
   std::string folder;
   bool storeGiven = false;
   bool placeholdersGiven = false;
@@ -385,9 +388,25 @@ int RunProject(ProjectSession& session, RunLine& line, const CliOptions& o, FILE
   // Embedded files and frames that could not be fetched leave no
   // placeholder behind: they count beside the missing pages.
   const int32_t failed = t.Count(PageState::Missing) + (progress ? int32_t(progress->failedFiles) : 0);
-  if (progress)
-    for (const CrawlProgress::FailureNote& f : progress->failures)
-      std::fprintf(err, "Fehler: %s: %s\n", f.url.c_str(), f.reason.c_str());
+  if (progress) {
+    // The terminal gets the first failures; the log file all of them.
+    constexpr size_t kShown = 20;
+    const size_t n = progress->failures.size();
+    for (size_t i = 0; i < n && i < kShown; ++i)
+      std::fprintf(err, "Fehler: %s: %s\n", progress->failures[i].url.c_str(), progress->failures[i].reason.c_str());
+    if (n > kShown)
+      std::fprintf(err, "... und %zu weitere Fehler%s.\n", n - kShown,
+                   o.logFile.empty() ? " (alle mit --log DATEI)" : "");
+    if (!o.logFile.empty()) {
+      if (FILE* log = std::fopen(o.logFile.c_str(), "w")) {
+        for (const CrawlProgress::FailureNote& f : progress->failures)
+          std::fprintf(log, "Fehler: %s: %s\n", f.url.c_str(), f.reason.c_str());
+        std::fclose(log);
+      } else {
+        std::fprintf(err, "Fehler: Die Protokolldatei '%s' kann nicht geschrieben werden.\n", o.logFile.c_str());
+      }
+    }
+  }
   const char* verdict = interrupted ? "Abgebrochen, Lauf angehalten"
                         : !complete ? "Zeitgrenze erreicht, Lauf angehalten"
                         : t.Count(PageState::Page) == 0 ? "Nichts gespeichert"
@@ -484,6 +503,10 @@ int RunCli(const std::vector<std::string>& args, FILE* out, FILE* err, bool live
     } else if (a == "--time") {
       if (!value(1, 10000000, v)) return Bad(err, "--time erwartet eine Anzahl Sekunden ab 1.");
       o.seconds = double(v);
+    } else if (a == "--log" || a.rfind("--log=", 0) == 0) {
+      if (a == "--log" && i + 1 >= args.size()) return Bad(err, "--log erwartet eine Datei.");
+      o.logFile = a == "--log" ? args[++i] : a.substr(6);
+      if (o.logFile.empty()) return Bad(err, "--log erwartet eine Datei.");
     } else if (mirror && a == "--restart") {
       o.restart = true;
     } else if (!mirror && a == "--mode") {

@@ -266,7 +266,10 @@ TEST_F(CliResumeTest, FailuresKeepTheirReason) {
   int i = 0;
   for (const Case& c : cases) {
     int rc = 0;
-    const std::string text = RunCaptured({"crawl", (dir_ / ("f" + std::to_string(i++))).string(), c.url}, rc);
+    const std::string log = (dir_ / ("log" + std::to_string(i))).string();
+    const std::string text =
+        RunCaptured({"crawl", (dir_ / ("f" + std::to_string(i++))).string(), c.url, "--log=" + log}, rc);
+    EXPECT_NE(Read(log).find(c.reason), std::string::npos) << c.url << "\n" << Read(log);
     EXPECT_EQ(rc, kCliStartFailed) << c.url << "\n" << text;
     EXPECT_NE(text.find(c.url), std::string::npos) << c.url << "\n" << text;
     EXPECT_NE(text.find(c.reason), std::string::npos) << c.url << "\n" << text;
