@@ -452,7 +452,18 @@ int Bad(FILE* err, const std::string& what) {
 
 }  // namespace
 
-int RunCli(const std::vector<std::string>& args, FILE* out, FILE* err, bool live) {
+int RunCli(const std::vector<std::string>& given, FILE* out, FILE* err, bool live) {
+  // "--opt=value" is read as "--opt value".
+  std::vector<std::string> args;
+  for (const std::string& a : given) {
+    const size_t eq = a.find('=');
+    if (a.rfind("--", 0) == 0 && eq != std::string::npos && eq > 2) {
+      args.push_back(a.substr(0, eq));
+      args.push_back(a.substr(eq + 1));
+    } else {
+      args.push_back(a);
+    }
+  }
   if (!args.empty() && args[0] == "--version") {
     std::fputs("orvalis-cli 1.0\n", out);
     return kCliOk;
@@ -503,10 +514,9 @@ int RunCli(const std::vector<std::string>& args, FILE* out, FILE* err, bool live
     } else if (a == "--time") {
       if (!value(1, 10000000, v)) return Bad(err, "--time erwartet eine Anzahl Sekunden ab 1.");
       o.seconds = double(v);
-    } else if (a == "--log" || a.rfind("--log=", 0) == 0) {
-      if (a == "--log" && i + 1 >= args.size()) return Bad(err, "--log erwartet eine Datei.");
-      o.logFile = a == "--log" ? args[++i] : a.substr(6);
-      if (o.logFile.empty()) return Bad(err, "--log erwartet eine Datei.");
+    } else if (a == "--log") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return Bad(err, "--log erwartet eine Datei.");
+      o.logFile = args[++i];
     } else if (mirror && a == "--restart") {
       o.restart = true;
     } else if (!mirror && a == "--mode") {

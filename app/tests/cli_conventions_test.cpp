@@ -1,6 +1,7 @@
 // The help forms of orvalis-cli print the usage and touch nothing: no word
 // of a help request is taken for a folder or an address.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +19,7 @@ TEST(CliConventionsTest, HelpFormsPrintTheUsageAndMakeNoFolder) {
   const fs::path dir = fs::temp_directory_path() / ("orvalis_cli_help_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
+  setenv("ORVALIS_CONFIG_DIR", (fs::temp_directory_path() / ("orvalis_cli_help_cfg_" + std::to_string(getpid()))).c_str(), 1);
   const fs::path before = fs::current_path();
   fs::current_path(dir);
   const std::vector<std::vector<std::string>> cases = {
@@ -39,9 +41,16 @@ TEST(CliConventionsTest, HelpFormsPrintTheUsageAndMakeNoFolder) {
   }
   FILE* out = std::tmpfile();
   EXPECT_EQ(RunCli({"--version"}, out, out, false), kCliOk);
+  // "--opt=value" reads like "--opt value": a bad value is refused, a good
+  // one taken.
+  EXPECT_EQ(RunCli({"crawl", (dir / "p").string(), "--mode=9"}, out, out, false), kCliBadArguments);
+  EXPECT_FALSE(fs::exists(dir / "p"));
+  EXPECT_EQ(RunCli({"crawl", (dir / "p").string(), "--mode=3", "--no-run"}, out, out, false), kCliOk);
+  EXPECT_TRUE(fs::exists(dir / "p" / "p.orx"));
   std::fclose(out);
   fs::current_path(before);
   fs::remove_all(dir);
+  fs::remove_all(fs::temp_directory_path() / ("orvalis_cli_help_cfg_" + std::to_string(getpid())));
 }
 
 }  // namespace
