@@ -74,6 +74,15 @@ TEST(CliExportLinksTest, ImportedCopyHasNoMoreBrokenLinksThanTheOriginal) {
   ASSERT_EQ(RunCli({"import", archive.string(), imported.string()}, null, null, false), kCliOk);
   std::fclose(null);
 
+  // A target that takes no file is named as such, and nothing is unpacked.
+  FILE* out = std::tmpfile();
+  EXPECT_EQ(RunCli({"import", archive.string(), "/proc/orvalis-import"}, out, out, false), kCliBadArguments);
+  std::rewind(out);
+  char buf[2048] = {};
+  const std::string text(buf, std::fread(buf, 1, sizeof buf - 1, out));
+  std::fclose(out);
+  EXPECT_NE(text.find("kann nicht geschrieben werden"), std::string::npos) << text;
+
   const std::set<std::string> before = BrokenLinks(original);
   const std::set<std::string> after = BrokenLinks(imported);
   for (const std::string& b : after) EXPECT_TRUE(before.count(b)) << "broken only after the import: " << b;
