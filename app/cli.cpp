@@ -72,6 +72,9 @@ void PrintUsage(FILE* out) {
       "  --time SEK        Lauf nach SEK Sekunden anhalten\n"
       "  --tree            den Baum mit den Seitenzuständen ausgeben\n"
       "  --no-map          keine Übersichtsseiten schreiben\n"
+      "  -U, --user-agent TEXT\n"
+      "                    Kennung des Programms für diesen Lauf (auch bei mirror;\n"
+      "                    die Einstellungen behalten ihre)\n"
       "  --log DATEI       alle fehlgeschlagenen Adressen mit Grund in DATEI\n"
       "                    schreiben (auch bei mirror)\n"
       "\n"
@@ -152,6 +155,7 @@ struct CliOptions {
   bool mirror = false;
   bool restart = false;  // mirror: start over even when a run is unfinished
   std::string logFile;   // every failure with its reason
+  std::string userAgent;  // for this run only
   std::string folder;
   bool storeGiven = false;
   bool placeholdersGiven = false;
@@ -348,6 +352,7 @@ int RunProject(ProjectSession& session, RunLine& line, const CliOptions& o, FILE
   const auto deadline = o.seconds > 0 ? started + std::chrono::milliseconds(int64_t(o.seconds * 1000))
                                       : std::chrono::steady_clock::time_point::max();
   session.writeMapPagesAfterRun = o.map;
+  if (!o.userAgent.empty()) session.runUserAgent = DString(o.userAgent);
   session.StartRun(std::vector<DProjectNode*>(researches.begin(), researches.end()), run);
   bool notStarted = false;
   for (DResearch* r : researches)
@@ -514,6 +519,9 @@ int RunCli(const std::vector<std::string>& given, FILE* out, FILE* err, bool liv
     } else if (a == "--time") {
       if (!value(1, 10000000, v)) return Bad(err, "--time erwartet eine Anzahl Sekunden ab 1.");
       o.seconds = double(v);
+    } else if (a == "-U" || a == "--user-agent") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return Bad(err, a + " erwartet einen Text.");
+      o.userAgent = args[++i];
     } else if (a == "--log") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return Bad(err, "--log erwartet eine Datei.");
       o.logFile = args[++i];

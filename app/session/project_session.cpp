@@ -189,7 +189,7 @@ void ProjectSession::ApplyOptions() {
   const DOptions& o = appInfo_.options;
   ApplyProxy(o.useProxy, o.proxyHost, o.proxyPort, o.proxyBypass);
   if (run_) {
-    run_->crawl.userAgent = o.userAgent;
+    run_->crawl.userAgent = runUserAgent.IsEmpty() ? o.userAgent : runUserAgent;
     run_->queue.SetThreaded(appInfo_.threadedDownloads);
   }
 }

@@ -246,6 +246,9 @@ class ProjectSession {
   int32_t CountUnfinished(DProjectNode& node) const;
   // The progress figures of the current (or last) run; null before one.
   const CrawlProgress* Progress() const;
+  // A user agent for the runs of this session only (a command line's);
+  // empty: the one of the settings, which stays as it is.
+  DString runUserAgent;
   // Write the map pages when a run ends (default true).
   bool writeMapPagesAfterRun = true;
 

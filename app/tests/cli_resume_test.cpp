@@ -346,4 +346,26 @@ TEST_F(CliResumeTest, UpdateRunsAskIfModifiedAndKeepTheCopyOn304) {
   EXPECT_TRUE(found) << "the stored copy was lost";
 }
 
+// -U names the program for one run; the settings keep their user agent.
+TEST_F(CliResumeTest, UserAgentForOneRun) {
+  std::mutex lock;
+  std::vector<std::string> agents;
+  TestHttpServer web;
+  web.Server().Get("/index.htm", [&](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard<std::mutex> hold(lock);
+    agents.push_back(req.get_header_value("User-Agent"));
+    res.set_content("<html><body>x</body></html>", "text/html");
+  });
+  ASSERT_TRUE(web.Start());
+  int rc = 0;
+  std::string text = RunCaptured({"mirror", web.Url("/index.htm"), (dir_ / "a").string(), "-U", "Probe/1"}, rc);
+  EXPECT_EQ(rc, 0) << text;
+  text = RunCaptured({"mirror", web.Url("/index.htm"), (dir_ / "b").string()}, rc);
+  EXPECT_EQ(rc, 0) << text;
+  std::lock_guard<std::mutex> hold(lock);
+  ASSERT_EQ(agents.size(), 2u);
+  EXPECT_EQ(agents[0], "Probe/1");
+  EXPECT_NE(agents[1], "Probe/1");
+}
+
 }  // namespace
