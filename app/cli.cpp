@@ -72,6 +72,7 @@ void PrintUsage(FILE* out) {
       "  --time SEK        Lauf nach SEK Sekunden anhalten\n"
       "  --tree            den Baum mit den Seitenzuständen ausgeben\n"
       "  --no-map          keine Übersichtsseiten schreiben\n"
+      "  -q, --quiet       nur Fehler ausgeben (auch bei mirror)\n"
       "  -U, --user-agent TEXT\n"
       "                    Kennung des Programms für diesen Lauf (auch bei mirror;\n"
       "                    die Einstellungen behalten ihre)\n"
@@ -156,6 +157,7 @@ struct CliOptions {
   bool restart = false;  // mirror: start over even when a run is unfinished
   std::string logFile;   // every failure with its reason
   std::string userAgent;  // for this run only
+  bool quiet = false;     // errors only
   std::string folder;
   bool storeGiven = false;
   bool placeholdersGiven = false;
@@ -519,6 +521,8 @@ int RunCli(const std::vector<std::string>& given, FILE* out, FILE* err, bool liv
     } else if (a == "--time") {
       if (!value(1, 10000000, v)) return Bad(err, "--time erwartet eine Anzahl Sekunden ab 1.");
       o.seconds = double(v);
+    } else if (a == "-q" || a == "--quiet") {
+      o.quiet = true;
     } else if (a == "-U" || a == "--user-agent") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return Bad(err, a + " erwartet einen Text.");
       o.userAgent = args[++i];
@@ -581,9 +585,13 @@ int RunCli(const std::vector<std::string>& given, FILE* out, FILE* err, bool liv
       return MakeProject(s, o, out, err);
     });
   }
-  return WithSession(err, live,
-                     [&](ProjectSession& s, CliHost& host) {
+  // -q: errors only (no progress line, no summary).
+  FILE* quietOut = o.quiet ? std::fopen("/dev/null", "w") : nullptr;
+  if (quietOut) out = quietOut;
+  const int code = WithSession(err, live && !o.quiet, [&](ProjectSession& s, CliHost& host) {
     host.readerErrors = true;
     return RunProject(s, host.Line(), o, out, err);
   });
+  if (quietOut) std::fclose(quietOut);
+  return code;
 }

@@ -8,8 +8,8 @@ _orvalis_cli() {
   fi
   local opts
   case ${COMP_WORDS[1]} in
-    mirror) opts="--depth --time --restart --log -U --user-agent --help" ;;
-    crawl) opts="--mode --depth-mode --depth --other-servers --available --no-store --no-placeholders --no-run --time --tree --no-map --log -U --user-agent --help" ;;
+    mirror) opts="--depth --time --restart --log -q --quiet -U --user-agent --help" ;;
+    crawl) opts="--mode --depth-mode --depth --other-servers --available --no-store --no-placeholders --no-run --time --tree --no-map --log -q --quiet -U --user-agent --help" ;;
     export) opts="--force --no-project --no-pages --no-local --help" ;;
     import) opts="--overwrite --help" ;;
     help) opts="mirror crawl tree export import" ;;

@@ -360,8 +360,9 @@ TEST_F(CliResumeTest, UserAgentForOneRun) {
   int rc = 0;
   std::string text = RunCaptured({"mirror", web.Url("/index.htm"), (dir_ / "a").string(), "-U", "Probe/1"}, rc);
   EXPECT_EQ(rc, 0) << text;
-  text = RunCaptured({"mirror", web.Url("/index.htm"), (dir_ / "b").string()}, rc);
+  text = RunCaptured({"mirror", web.Url("/index.htm"), (dir_ / "b").string(), "-q"}, rc);
   EXPECT_EQ(rc, 0) << text;
+  EXPECT_EQ(text, "") << "-q prints errors only";
   std::lock_guard<std::mutex> hold(lock);
   ASSERT_EQ(agents.size(), 2u);
   EXPECT_EQ(agents[0], "Probe/1");
