@@ -18,8 +18,9 @@ constexpr auto kStopWait = std::chrono::seconds(10);
 
 void DApplication::exchange(DExchange& ex) {
   if (!session) return;
-  ex.Object(session->AppInfo(), kMaskPersist);
-  if (C_ProjectDoc* project = session->Project()) ex.Object(*project, kMaskPersist);
+  ex.Object(appInfoCommands ? *appInfoCommands : session->AppInfo(), kMaskPersist);
+  if (C_ProjectDoc* project = session->Project())
+    ex.Object(projectCommands ? *projectCommands : *project, kMaskPersist);
 }
 
 void AppGuiState::BuildKeyBindings() {

@@ -42,6 +42,11 @@ class DApplication : public DObject {
   // The current project is asked for on every walk: it changes (and goes)
   // inside the session's own calls.
   ProjectSession* session = nullptr;
+  // Stand-ins in the command paths for the application info object and the
+  // project (they answer the application's commands); null = the objects
+  // themselves.
+  DObject* appInfoCommands = nullptr;
+  DObject* projectCommands = nullptr;
 };
 
 class AppGuiState : public GuiState {

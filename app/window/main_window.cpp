@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QHeaderView>
@@ -18,6 +19,7 @@
 #include "platform/program_folder.h"
 #include "research/progress.h"
 #include "site/open_node.h"
+#include "ui/entity_table.h"
 #include "ui/focus_manager.h"
 #include "ui/menu_app_additions.h"
 #include "ui/pane_default_tree.h"
@@ -49,6 +51,16 @@ MainWindow::MainWindow(QWidget* parent)
   barHost_ = std::make_unique<QtToolBarHost>(*this, *actions_);
   session_->gui.barHost = barHost_.get();
   FocusManager::Instance().SetApplication(&session_->app);
+  dialogs_ = std::make_unique<WindowDialogs>(*this);
+  commandContext_ = std::make_unique<AppCommandContext>(session_->project(), *dialogs_);
+  commandContext_->currentNode = [this]() -> DProjectNode* {
+    return tree_ && model_ ? model_->NodeAt(tree_->currentIndex()) : nullptr;
+  };
+  appInfoCommands_ = std::make_unique<AppInfoCommands>(*commandContext_);
+  projectCommands_ = std::make_unique<ProjectCommands>(*commandContext_);
+  session_->app.appInfoCommands = appInfoCommands_.get();
+  session_->app.projectCommands = projectCommands_.get();
+  nodeCommands_ = std::make_unique<NodeCommands>(*commandContext_);
 
   statusLine_ = new QLabel(this);
   rate_ = new QLabel(this);
@@ -71,6 +83,8 @@ MainWindow::~MainWindow() {
   // The selection and context paths point into this window's objects.
   if (FocusManager::Instance().Application() == &session_->app) FocusManager::Instance().Reset();
   session_->gui.barHost = nullptr;
+  session_->app.appInfoCommands = nullptr;
+  session_->app.projectCommands = nullptr;
 }
 
 void MainWindow::Start(const std::vector<std::string>& args) {
@@ -125,13 +139,17 @@ void MainWindow::CreateWindows(SplitPaneManager& manager) {
     if (DProjectNode* n = model_->NodeAt(i)) OpenNodeInView(*n);
   });
   connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
-    if (DProjectNode* n = i.isValid() ? model_->NodeAt(i) : nullptr)
-      FocusManager::Instance().SetSelection(ObjectPath::ForObject(*n));
+    // The selection addresses the node through its command stand-in.
+    if (DProjectNode* n = i.isValid() ? model_->NodeAt(i) : nullptr) {
+      nodeCommands_->node = n;
+      FocusManager::Instance().SetSelection(ObjectPath::ForObject(*nodeCommands_));
+    }
     actions_->UpdateAll();
   });
   connect(tree_, &QWidget::customContextMenuRequested, this, &MainWindow::TreeContextMenu);
   // A selection or context path must not outlive its node.
-  auto forget = [] {
+  auto forget = [this] {
+    nodeCommands_->node = nullptr;
     FocusManager::Instance().SetSelection(ObjectPath());
     FocusManager::Instance().SetContext(ObjectPath());
   };
@@ -145,6 +163,25 @@ void MainWindow::CreateWindows(SplitPaneManager& manager) {
   auto* bottom = new TabbedWindow;
   bottom->AddWindow(downloads_, tr("Downloads"));
   bottom->AddWindow(messages_view_, tr("Meldungen"));
+  // The result list of the text search (class 1190).
+  results_ = new QTreeWidget;
+  results_->setObjectName("searchResults");
+  results_->setRootIsDecorated(false);
+  results_->setColumnCount(int(kSearchResultColumns.size()));
+  QStringList headings;
+  for (const SearchResultColumn& c : kSearchResultColumns)
+    headings << Text(DMessageTable::Global().Text(c.heading));
+  results_->setHeaderLabels(headings);
+  for (size_t c = 0; c < kSearchResultColumns.size(); ++c) {
+    results_->setColumnWidth(int(c), kSearchResultColumns[c].width);
+    if (kSearchResultColumns[c].rightAligned)
+      results_->headerItem()->setTextAlignment(int(c), Qt::AlignRight | Qt::AlignVCenter);
+  }
+  connect(results_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* i, int) { OpenResultRow(i); });
+  connect(results_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* i, int) { OpenResultRow(i); });
+  bottom->AddWindow(results_, tr("Suche"));
+  searchTimer_.setInterval(0);
+  connect(&searchTimer_, &QTimer::timeout, this, &MainWindow::SearchTick);
 
   DefaultPaneWindows w;
   w.mainContainerId = kPaneMain;
@@ -193,7 +230,12 @@ void MainWindow::UpdateGuard() {
 void MainWindow::FollowDocument() {
   if (!model_ || model_->Document() == session_->Project()) return;
   model_->SetDocument(session_->Project());
-  FocusManager::Instance().SetSelection(ObjectPath());
+  commandContext_->search.Forget();
+  searchTimer_.stop();
+  if (results_) results_->clear();
+  // Until a row is chosen the selection is the project's root folder.
+  nodeCommands_->node = session_->Project() ? &session_->Project()->Root() : nullptr;
+  FocusManager::Instance().SetSelection(nodeCommands_->node ? ObjectPath::ForObject(*nodeCommands_) : ObjectPath());
   FocusManager::Instance().SetContext(ObjectPath());
   UpdateGuard();
 }
@@ -294,6 +336,51 @@ void MainWindow::RunEnded(bool) {
   actions_->UpdateAll();
 }
 
+void MainWindow::SetStatusLine(const QString& text) { statusLine_->setText(text); }
+
+void MainWindow::StartSearchSteps() {
+  commandContext_->search.entities = &GlobalEntityTable();
+  results_->clear();
+  searchTimer_.start();
+}
+
+// Steps the search for a few milliseconds per turn of the event loop, so
+// input and runs go on while it works.
+void MainWindow::SearchTick() {
+  QElapsedTimer clock;
+  clock.start();
+  bool more = true;
+  while (more && clock.elapsed() < 15) more = commandContext_->SearchStep();
+  ShowResultRows();
+  if (!more) searchTimer_.stop();
+}
+
+void MainWindow::ShowResultRows() {
+  const std::vector<SearchResultRow>& rows = commandContext_->search.Rows();
+  for (size_t r = size_t(results_->topLevelItemCount()); r < rows.size(); ++r) {
+    auto* item = new QTreeWidgetItem;
+    for (size_t c = 0; c < kSearchResultColumns.size(); ++c) {
+      item->setText(int(c), Text(rows[r].Column(c)));
+      if (kSearchResultColumns[c].rightAligned) item->setTextAlignment(int(c), Qt::AlignRight | Qt::AlignVCenter);
+    }
+    item->setData(0, Qt::UserRole, qlonglong(r));
+    results_->addTopLevelItem(item);
+  }
+}
+
+void MainWindow::OpenResultRow(QTreeWidgetItem* item) {
+  C_ProjectDoc* doc = session_->Project();
+  const std::vector<SearchResultRow>& rows = commandContext_->search.Rows();
+  const size_t r = size_t(item->data(0, Qt::UserRole).toLongLong());
+  if (!doc || r >= rows.size()) return;
+  const DString address = DTextSearch::ResultAddress(*doc, rows[r], true);
+  if (address.IsEmpty()) {
+    QApplication::beep();
+    return;
+  }
+  ShowAddress(address);
+}
+
 void MainWindow::ShowAddress(const DString& address) { browser_->Navigate(Text(address)); }
 
 DString MainWindow::AskOpenPath(const DString& folder) {
@@ -306,8 +393,9 @@ DString MainWindow::AskSavePath(const DString& path) {
   return Bytes(QFileDialog::getSaveFileName(this, QString(), Text(path), tr("Orvalis-Projekte (*.orx)")));
 }
 
-bool MainWindow::AskYesNo(int32_t message) {
-  const QString text = Text(DMessageTable::Global().Text(message));
+bool MainWindow::AskYesNo(int32_t message) { return AskYesNoText(Text(DMessageTable::Global().Text(message))); }
+
+bool MainWindow::AskYesNoText(const QString& text) {
   messages_ << text;
   if (quietDialogs) return true;
   return QMessageBox::question(this, "Orvalis", text) == QMessageBox::Yes;

@@ -7,12 +7,14 @@
 #include <QStringList>
 #include <QTimer>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/window/app_session.h"
+#include "app/window/window_dialogs.h"
 #include "ui/qt/browser_view.h"
 #include "ui/qt/command_actions.h"
 #include "ui/qt/download_list.h"
@@ -83,6 +85,14 @@ class MainWindow : public QMainWindow, public SessionUi {
   DString AskOpenPath(const DString& folder) override;
   DString AskSavePath(const DString& path) override;
   bool AskYesNo(int32_t message) override;
+  bool AskYesNoText(const QString& text);
+  // Steps the text search from the event loop until it ends.
+  void StartSearchSteps();
+  void SetStatusLine(const QString& text);
+  QTreeWidget* searchResults() const { return results_; }
+  AppCommandContext& commands() { return *commandContext_; }
+  // The dialogs of the application's commands.
+  WindowDialogs& commandDialogs() { return *dialogs_; }
   void ShowMessage(int32_t entry, const DString& text) override;
   void DocumentChanged(C_ProjectDoc* doc) override;
   void SetWindowTitle(const DString& title) override;
@@ -121,6 +131,11 @@ class MainWindow : public QMainWindow, public SessionUi {
   EventRelay relay_;
   std::unique_ptr<AppSession> session_;
   std::unique_ptr<CommandActions> actions_;
+  std::unique_ptr<WindowDialogs> dialogs_;
+  std::unique_ptr<AppCommandContext> commandContext_;
+  std::unique_ptr<AppInfoCommands> appInfoCommands_;
+  std::unique_ptr<ProjectCommands> projectCommands_;
+  std::unique_ptr<NodeCommands> nodeCommands_;
   std::unique_ptr<QtToolBarHost> barHost_;
   std::unique_ptr<KeyBindingFilter> keyFilter_;
   PaneWidget* panes_ = nullptr;
@@ -129,6 +144,11 @@ class MainWindow : public QMainWindow, public SessionUi {
   QTreeView* tree_ = nullptr;
   ResearchTreeModel* model_ = nullptr;
   DownloadList* downloads_ = nullptr;
+  QTreeWidget* results_ = nullptr;
+  QTimer searchTimer_;
+  void SearchTick();
+  void ShowResultRows();
+  void OpenResultRow(QTreeWidgetItem* item);
   class QPlainTextEdit* messages_view_ = nullptr;
   QLabel* statusLine_ = nullptr;
   QLabel* rate_ = nullptr;

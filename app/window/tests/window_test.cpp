@@ -19,8 +19,14 @@
 #include <thread>
 
 #include "app/window/main_window.h"
+#include "app/window/search_dialog.h"
+#include "storage/dwriter.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include "research/project_node.h"
 #include "storage/config_folder.h"
+#include "ui/command_call.h"
 #include "ui/focus_manager.h"
 #include "ui/pane_default_tree.h"
 
@@ -109,6 +115,8 @@ class WindowTest : public QObject {
     MainWindow::quietDialogs = true;
     QVERIFY(config_.isValid());
     qputenv("ORVALIS_CONFIG_DIR", config_.path().toUtf8());
+    // Opened and saved projects go to this recently-used list, not the user's.
+    qputenv("XDG_DATA_HOME", config_.path().toUtf8() + "/data");
   }
 
   void init() {
@@ -370,6 +378,109 @@ class WindowTest : public QObject {
     QCOMPARE(w.treeModel()->data(start, Qt::DisplayRole).toString(), QString("Start"));
     QVERIFY(w.treeModel()->rowCount(start) >= 14);
     w.close();
+  }
+
+  void researchAndRunStartedFromTheMenuPaths() {
+    FixtureSite site(0, 3);
+    QTemporaryDir dir;
+    MainWindow w;
+    w.Start({"/empty"});
+    w.show();
+    w.ActOnCommandLine();
+    // Without a project the run and save items are greyed; a new project
+    // comes from the application info object.
+    QVERIFY(!CommandCall::IsAvailable(ObjectPath::Project().Add(160)));
+    QVERIFY(CommandCall::Invoke(ObjectPath::AppInfo().Add(158), nullptr));
+    QVERIFY(w.session().Project());
+    QVERIFY(CommandCall::IsAvailable(ObjectPath::CurrentSelection().Add(1055)));
+    QVERIFY(w.session().project().SaveProjectAs(dir.filePath("m/m.orx").toStdString()));
+    CrawlRunOptions options;
+    options.depthMode = DepthMode::NoLimit;
+    w.session().project().SetRunOptions(options);
+
+    // No research yet: the run shows its refusal.
+    const qsizetype before = w.Messages().size();
+    CommandCall::Invoke(ObjectPath::CurrentSelection().Add(1055), nullptr);
+    QCOMPARE(w.Messages().size(), before + 1);
+    QVERIFY(!w.session().Running());
+
+    w.commandDialogs().quietAnswers << site.Url();
+    CommandCall::Invoke(ObjectPath::AppInfo().Add(1027), nullptr);
+    QCOMPARE(w.session().project().Researches().size(), size_t(1));
+    QVERIFY(CommandCall::Invoke(ObjectPath::CurrentSelection().Add(1055), nullptr));
+    QVERIFY(w.session().Running());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.session().Running(), 60000);
+    C_ProjectDoc& doc = *w.session().Project();
+    QVERIFY(FindNodeByUrl(doc, doc.Root(), site.Url("/x2.html")));
+
+    // The text search from its command, stepped by the window, into the
+    // result list; opening a row shows its stored page.
+    w.commandDialogs().quietAnswers << "Start";
+    QVERIFY(CommandCall::Invoke(ObjectPath::Project().Add(1095), nullptr));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.commands().search.Running(), 20000);
+    QTreeWidget* results = w.searchResults();
+    QCOMPARE(results->columnCount(), 4);
+    QCOMPARE(results->topLevelItemCount(), int(w.commands().search.Rows().size()));
+    QVERIFY(results->topLevelItemCount() >= 2);
+    emit results->itemActivated(results->topLevelItem(0), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(w.browser()->web()->url().scheme() == "file", 20000);
+
+    // Stop with nothing running: its message, no confirmation.
+    const qsizetype beforeStop = w.Messages().size();
+    CommandCall::Invoke(ObjectPath::CurrentSelection().Add(1149), nullptr);
+    QCOMPARE(w.Messages().size(), beforeStop + 1);
+
+    // Close: the browser is left on "about:blank".
+    QVERIFY(CommandCall::Invoke(ObjectPath::Project().Add(245), nullptr));
+    QVERIFY(!w.session().Project());
+    QTRY_COMPARE(w.browser()->web()->url().toString(), QString("about:blank"));
+    w.close();
+  }
+
+  void searchDialogCancelUndoesEveryEditAndOkKeepsThem() {
+    DSearchSettings settings;
+    settings.text = DString("Haus");
+    settings.wholeWords = true;
+    const std::string before = DWriter().SaveToMemory(settings);
+    for (bool ok : {false, true}) {
+      SearchDialog dialog(settings);
+      dialog.show();
+      dialog.textField()->clear();
+      QTest::keyClicks(dialog.textField(), "Garten");
+      dialog.caseBox()->setChecked(true);
+      dialog.wordsBox()->setChecked(false);
+      dialog.sourceBox()->setChecked(true);
+      dialog.areaBox()->setCurrentIndex(3);
+      QTest::keyClicks(dialog.attributeField(), "alt");
+      QCOMPARE(settings.text.str(), std::string("Garten"));
+      QCOMPARE(settings.area, 3);
+      QCOMPARE(settings.attributeName.str(), std::string("alt"));
+      if (ok) {
+        dialog.accept();
+        QVERIFY(settings.caseSensitive && settings.sourceFiles && !settings.wholeWords);
+        QCOMPARE(settings.text.str(), std::string("Garten"));
+      } else {
+        dialog.reject();
+        QCOMPARE(DWriter().SaveToMemory(settings), before);
+        QCOMPARE(settings.text.str(), std::string("Haus"));
+      }
+    }
+  }
+
+  void dialogLoopKeepsTimersAndPostedWorkGoing() {
+    DSearchSettings settings;
+    SearchDialog dialog(settings);
+    int ticks = 0;
+    QTimer tick;
+    tick.setInterval(20);
+    connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start();
+    bool posted = false;
+    QMetaObject::invokeMethod(&dialog, [&] { posted = true; }, Qt::QueuedConnection);
+    QTimer::singleShot(400, &dialog, &QDialog::reject);
+    dialog.exec();
+    QVERIFY(posted);
+    QVERIFY2(ticks >= 5, qPrintable(QString("only %1 ticks while the dialog ran").arg(ticks)));
   }
 
  private:
