@@ -15,6 +15,7 @@
 #include "app/cli_host.h"
 #include "app/session/project_session.h"
 #include "research/project_node.h"
+#include "research/search_command.h"
 #include "web/url.h"
 
 namespace {
@@ -40,7 +41,10 @@ void PrintUsage(FILE* out) {
       "                                oder erneuern, Übersichtsseiten schreiben;\n"
       "                                ohne URL läuft jede Recherche des Projekts\n"
       "  tree ORDNER                   den Baum des Projekts mit den Seitenzuständen\n"
-      "                                ausgeben\n"
+      "                                ausgeben\n",
+      out);
+  std::fputs(kSearchCommandUsage, out);
+  std::fputs(
       "  export PROJEKT [ARCHIV] [OPTIONEN]\n"
       "                                das Projekt (Ordner oder .orx-Datei) mit seinen\n"
       "                                Seiten in ein ZIP-Archiv packen; ohne ARCHIV\n"
@@ -452,6 +456,14 @@ int ShowTree(ProjectSession& session, const std::string& folderArg, FILE* out, F
   return kCliOk;
 }
 
+int SearchProject(ProjectSession& session, const SearchCommandArgs& a, FILE* out, FILE* err) {
+  const ProjectFiles files = ProjectFilesOf(a.folder);
+  if (!LoadProject(session, files, false, err)) return kCliBadArguments;
+  const SearchRunResult result = RunSearchToEnd(*session.Project(), a.settings);
+  for (const std::string& line : SearchResultLines(result)) std::fprintf(out, "%s\n", line.c_str());
+  return kCliOk;
+}
+
 int Bad(FILE* err, const std::string& what) {
   std::fprintf(err, "Fehler: %s\n\nAufruf: orvalis-cli help\n", what.c_str());
   return kCliBadArguments;
@@ -490,6 +502,15 @@ int RunCli(const std::vector<std::string>& given, FILE* out, FILE* err, bool liv
     return WithSession(err, live, [&](ProjectSession& s, CliHost& host) {
       host.readerErrors = true;
       return ShowTree(s, args[1], out, err);
+    });
+  }
+  if (command == "search") {
+    SearchCommandArgs a;
+    std::string error;
+    if (!ParseSearchArguments({args.begin() + 1, args.end()}, a, error)) return Bad(err, error);
+    return WithSession(err, live, [&](ProjectSession& s, CliHost& host) {
+      host.readerErrors = true;
+      return SearchProject(s, a, out, err);
     });
   }
   if (command == "export") return RunExportCommand({args.begin() + 1, args.end()}, out, err, live);

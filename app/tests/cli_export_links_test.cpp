@@ -83,6 +83,21 @@ TEST(CliExportLinksTest, ImportedCopyHasNoMoreBrokenLinksThanTheOriginal) {
   std::fclose(out);
   EXPECT_NE(text.find("kann nicht geschrieben werden"), std::string::npos) << text;
 
+  // The stored copy can be searched through the command line.
+  {
+    FILE* found = std::tmpfile();
+    EXPECT_EQ(RunCli({"search", original.string(), "home"}, found, found, false), kCliOk);
+    std::rewind(found);
+    char text[4096] = {};
+    const std::string lines(text, std::fread(text, 1, sizeof text - 1, found));
+    std::fclose(found);
+    // "home" is on new.htm only (again.htm, with the same content, was merged into it).
+    EXPECT_NE(lines.find("1 Seiten mit Treffern"), std::string::npos) << lines;
+    FILE* sink = std::tmpfile();
+    EXPECT_EQ(RunCli({"search", original.string()}, sink, sink, false), kCliBadArguments);
+    EXPECT_EQ(RunCli({"search", (dir / "none").string(), "x"}, sink, sink, false), kCliBadArguments);
+    std::fclose(sink);
+  }
   const std::set<std::string> before = BrokenLinks(original);
   const std::set<std::string> after = BrokenLinks(imported);
   for (const std::string& b : after) EXPECT_TRUE(before.count(b)) << "broken only after the import: " << b;
