@@ -288,6 +288,7 @@ bool DCrawl::RunUntilIdle(std::chrono::steady_clock::time_point deadline,
     if (!queue.HasWork()) queue.WaitForWork(std::chrono::milliseconds(100));
   }
   RestoreUnfetched();
+  site.EndRun(doc);
   progress.Tick(nowMs());
   if (onTick) onTick(progress);
   return !stopping;

@@ -101,6 +101,9 @@ class DCrawl {
   // The same from several nodes under one run number.
   void StartRun(const std::vector<DProjectNode*>& xs, const CrawlRunOptions& options);
 
+  // Tells the site writer the run is over (RunUntilIdle does it itself).
+  void EndRun() { site.EndRun(doc); }
+
   // Ticks the queue until no job waits or runs, or the deadline passes
   // (then every job is stopped and the queue drained). onTick is called
   // about every 500 ms with the progress. True when the queue ran empty.

@@ -44,6 +44,8 @@ class CrawlSite {
   // A run begins: the project folder is made and the res files are copied
   // again when needed.
   virtual void PrepareRun(C_ProjectDoc& /*doc*/) {}
+  // After the last job of a run (also a stopped one).
+  virtual void EndRun(C_ProjectDoc& /*doc*/) {}
 
   virtual void WriteRedirectPage(const CrawlJobFacts& /*job*/, int32_t /*source*/, int32_t /*target*/) {}
   virtual void WriteSubstitutePage(int32_t /*page*/, const DLinkNode* /*node*/) {}

@@ -302,7 +302,9 @@ DString DPageTable::LocalFileName(int32_t page) const {
   if (!p) return DString();
   DString name = ProjectFolder();
   name.Append(p->localPath.view());
-  if (IsDirectory(name.view())) {
+  const LocalFileMemory::Folder folder = localFiles.IsFolder(name.view());
+  if (folder == LocalFileMemory::Folder::Yes ||
+      (folder == LocalFileMemory::Folder::Unsure && IsDirectory(name.view()))) {
     char last = name.IsEmpty() ? 0 : name[name.Size() - 1];
     if (last != '\\' && last != '/') name.Append('\\');
     name.Append("_index.htm");
@@ -311,6 +313,7 @@ DString DPageTable::LocalFileName(int32_t page) const {
 }
 
 std::vector<int32_t> DPageTable::Compact(const std::vector<bool>& keep) {
+  localFiles.ForgetRows();
   std::vector<int32_t> map(rows_.Size(), -1);
   DPtrArray<DPage> kept;
   for (size_t i = 0; i < rows_.Size(); ++i) {

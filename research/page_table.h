@@ -12,6 +12,7 @@
 #include "base/arrays.h"
 #include "base/dstring.h"
 #include "research/large_block.h"
+#include "research/local_file_memory.h"
 #include "research/page.h"
 #include "storage/dobject.h"
 
@@ -84,6 +85,8 @@ class DPageTable : public DObject {
   // StableQueryNumber.
   int32_t& QueryCounter() { return queryCounter_; }
   DPageTableListener* listener = nullptr;
+  // What a run knows of the rows' local files (see LocalFileMemory).
+  mutable LocalFileMemory localFiles;
 
   size_t BucketCount() const { return heads_.size(); }
 

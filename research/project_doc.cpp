@@ -30,6 +30,30 @@ bool FileExists(std::string_view path) {
   return ReadFileStatus(path, st);
 }
 
+}  // namespace
+
+bool C_ProjectDoc::HasLocalFile(int32_t page) const {
+  switch (pages.localFiles.Of(page)) {
+    case LocalFileMemory::Known::Absent:
+      return false;
+    case LocalFileMemory::Known::Exists:
+    case LocalFileMemory::Known::Kind:
+      return true;
+    case LocalFileMemory::Known::Nothing:
+      break;
+  }
+  const DString file = LocalFileName(page);
+  const bool exists = !pages.localFiles.InFolderOfRun(file.view()) && FileExists(file.view());
+  if (exists) {
+    pages.localFiles.SetExists(page);
+  } else {
+    pages.localFiles.SetKind(page, PageState::None);
+  }
+  return exists;
+}
+
+namespace {
+
 // Sets the cached research of n from its parent (pre-order: the parent's is
 // already set).
 void CacheResearch(DProjectNode* n) {
@@ -208,8 +232,7 @@ DLinkNode* C_ProjectDoc::AddChild(DCrawlNode& parent, int32_t page) {
     DRuleTable* rules = r ? r->Rules() : nullptr;
     n->category = rules ? rules->CategoryOfUrl(p->url.view()) : p->category;
   }
-  if (p && r && r->store.WritesPlaceholders() && !FileExists(LocalFileName(page).view()))
-    events->WriteSubstitute(*this, page, n);
+  if (p && r && r->store.WritesPlaceholders() && !HasLocalFile(page)) events->WriteSubstitute(*this, page, n);
   return n;
 }
 

@@ -71,6 +71,9 @@ class C_ProjectDoc : public DObject, private DPageTableListener {
     pages.SetIdentity(page, size, checksum);
   }
   DString LocalFileName(int32_t page) const { return pages.LocalFileName(page); }
+  // Whether the page's local file exists; asks the disk only when the run
+  // does not know it yet.
+  bool HasLocalFile(int32_t page) const;
   // The local file name when the view shows local copies, else the URL.
   DString AddressForView(int32_t page, bool localView) const;
 

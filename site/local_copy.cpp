@@ -26,7 +26,9 @@ namespace {
 DString PrepareFile(const SiteContext& site, int32_t page) {
   if (site.ProjectFolder().IsEmpty() || !site.doc.pages.Page(page)) return DString();
   DString file = site.doc.LocalFileName(page);
-  MakePath(file.view());
+  MakeFoldersOf(site, file.view());
+  // A stored copy replaces the file; its kind is known once it is written.
+  site.doc.pages.localFiles.Forget(page);
   return file;
 }
 
@@ -50,6 +52,7 @@ bool WriteUnchanged(const SiteContext& site, int32_t page, std::string_view byte
   p->content.reset();
   DString file = PrepareFile(site, page);
   if (file.IsEmpty() || !WriteWholeFile(file.view(), bytes)) return false;
+  site.doc.pages.localFiles.SetExists(page);
   GiveFileTime(file, *p);
   return true;
 }
@@ -68,6 +71,7 @@ bool StoreSpooledFile(const SiteContext& site, int32_t page, std::string_view te
       ok = std::filesystem::copy_file(temp, target, std::filesystem::copy_options::overwrite_existing, ec);
     }
     if (ok) {
+      site.doc.pages.localFiles.SetExists(page);
       p->content.reset();
       GiveFileTime(file, *p);
     }
@@ -192,7 +196,10 @@ void PageStoreInPieces::Finish() {
       stream_.Write(bytes_);
     }
     copy_.Clear();
-    if (stream_.Close()) GiveFileTime(file_, *p);
+    if (stream_.Close()) {
+      site_.doc.pages.localFiles.SetExists(page_);
+      GiveFileTime(file_, *p);
+    }
   }
   hasContent_ = p->content != nullptr;
 }
@@ -210,6 +217,7 @@ bool StoreStyleSheet(const SiteContext& site, int32_t page, int32_t filePage, st
   DString copy;
   analyser.AnalyseStyleSheet(page, filePage, bytes, &copy);
   if (!WriteWholeFile(file.view(), copy.view())) return false;
+  site.doc.pages.localFiles.SetExists(filePage);
   GiveFileTime(file, *p);
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "research/project_doc.h"
 #include "site/local_copy.h"
 #include "site/placeholder_pages.h"
 #include "site/restore_online.h"
@@ -27,7 +28,17 @@ StoreSwitches ToStoreSwitches(const CrawlJobFacts& f) {
 
 }  // namespace
 
-void LocalSiteWriter::PrepareRun(C_ProjectDoc& /*doc*/) { PrepareProjectFolder(site_); }
+LocalSiteWriter::~LocalSiteWriter() { site_.doc.pages.localFiles.End(); }
+
+void LocalSiteWriter::PrepareRun(C_ProjectDoc& /*doc*/) {
+  if (PrepareProjectFolder(site_)) {
+    site_.doc.pages.localFiles.Begin(site_.ProjectFolder().view());
+  } else {
+    site_.doc.pages.localFiles.End();
+  }
+}
+
+void LocalSiteWriter::EndRun(C_ProjectDoc& /*doc*/) { site_.doc.pages.localFiles.End(); }
 
 void LocalSiteWriter::WriteRedirectPage(const CrawlJobFacts& job, int32_t source, int32_t target) {
   if (::WriteRedirectPage(site_, ToPlaceholderJob(job), source, target)) ++redirects;

@@ -15,7 +15,10 @@ class LocalSiteWriter : public CrawlSite {
   explicit LocalSiteWriter(SiteContext& site, const EntityResolver* entities = nullptr)
       : site_(site), entities_(entities) {}
 
+  ~LocalSiteWriter() override;
+
   void PrepareRun(C_ProjectDoc& doc) override;
+  void EndRun(C_ProjectDoc& doc) override;
   void WriteRedirectPage(const CrawlJobFacts& job, int32_t source, int32_t target) override;
   void WriteSubstitutePage(int32_t page, const DLinkNode* node) override;
   void WriteMissingPage(const CrawlJobFacts& job, int32_t page, const DLinkNode* node) override;

@@ -22,7 +22,7 @@ namespace {
 DString PrepareFile(const SiteContext& site, int32_t page) {
   if (site.ProjectFolder().IsEmpty() || !site.doc.pages.Page(page)) return DString();
   DString file = site.doc.LocalFileName(page);
-  MakePath(file.view());
+  MakeFoldersOf(site, file.view());
   return file;
 }
 
@@ -33,10 +33,42 @@ bool CanOpenForReading(const DString& file) {
   return true;
 }
 
+// Whether the page has a local file: from what the run knows, else from the
+// disk (and then remembered).
+bool HasFile(const SiteContext& site, int32_t page, const DString& file) {
+  LocalFileMemory& known = site.doc.pages.localFiles;
+  switch (known.Of(page)) {
+    case LocalFileMemory::Known::Absent:
+      return false;
+    case LocalFileMemory::Known::Exists:
+    case LocalFileMemory::Known::Kind:
+      return true;
+    case LocalFileMemory::Known::Nothing:
+      break;
+  }
+  const bool exists = !known.InFolderOfRun(file.view()) && CanOpenForReading(file);
+  if (exists) {
+    known.SetExists(page);
+  } else {
+    known.SetKind(page, PageState::None);
+  }
+  return exists;
+}
+
+// The kind of the page's local file: from what the run knows, else read
+// from the file (and then remembered).
+PageState KindOfFile(const SiteContext& site, int32_t page, const DString& file) {
+  LocalFileMemory& known = site.doc.pages.localFiles;
+  if (known.Of(page) == LocalFileMemory::Known::Kind) return known.KindOf(page);
+  const PageState kind = ReadPageState(file.view());
+  known.SetKind(page, kind);
+  return kind;
+}
+
 // Missing, filtered and available pages replace only files that are not
 // stored, filtered or redirect pages.
-bool MayReplace(const DString& file) {
-  switch (ReadPageState(file.view())) {
+bool MayReplace(const SiteContext& site, int32_t page, const DString& file) {
+  switch (KindOfFile(site, page, file)) {
     case PageState::None:
     case PageState::Substitute:
     case PageState::Missing:
@@ -45,6 +77,17 @@ bool MayReplace(const DString& file) {
     default:
       return false;
   }
+}
+
+// Writes a generated page and remembers its kind.
+bool WriteKnownFile(const SiteContext& site, int32_t page, const DString& file, std::string_view bytes,
+                    PageState kind) {
+  if (WriteWholeFile(file.view(), bytes)) {
+    site.doc.pages.localFiles.SetKind(page, kind);
+    return true;
+  }
+  site.doc.pages.localFiles.Forget(page);
+  return false;
 }
 
 void AppendUrlLink(DString& out, const DString& url) {
@@ -56,6 +99,7 @@ void AppendUrlLink(DString& out, const DString& url) {
 }
 
 struct PlaceholderKind {
+  PageState state;     // what the written file is
   const char* head;    // filetype value
   const char* line;    // the line above the address
   int32_t imageRow;    // res file shown beside the address
@@ -91,7 +135,7 @@ bool WritePlaceholder(const SiteContext& site, const DString& file, int32_t page
   site.AppendProductLink(out);
   out.AppendBulk("</div>\n");
   out.AppendBulk("</body>");
-  return WriteWholeFile(file.view(), out.view());
+  return WriteKnownFile(site, page, file, out.view(), kind.state);
 }
 
 }  // namespace
@@ -125,34 +169,34 @@ bool WriteRedirectPage(const SiteContext& site, const PlaceholderJob& job, int32
   site.AppendProductLink(out);
   out.AppendBulk("\n");
   out.AppendBulk("</center>\n</body>");
-  return WriteWholeFile(file.view(), out.view());
+  return WriteKnownFile(site, source, file, out.view(), PageState::Redirect);
 }
 
 bool WriteSubstitutePage(const SiteContext& site, int32_t page, const DLinkNode* node) {
   DString file = PrepareFile(site, page);
-  if (file.IsEmpty() || CanOpenForReading(file)) return false;
-  return WritePlaceholder(site, file, page, node, {"substitude", "Substitude Page for<br>\n", kResPage, true});
+  if (file.IsEmpty() || HasFile(site, page, file)) return false;
+  return WritePlaceholder(site, file, page, node, {PageState::Substitute, "substitude", "Substitude Page for<br>\n", kResPage, true});
 }
 
 bool WriteMissingPage(const SiteContext& site, const PlaceholderJob& job, int32_t page, const DLinkNode* node) {
   DString file = PrepareFile(site, page);
-  if (file.IsEmpty() || !job.storePages || !MayReplace(file)) return false;
+  if (file.IsEmpty() || !job.storePages || !MayReplace(site, page, file)) return false;
   const char* line = "Missing Page<br>\n";
   if (job.status == kTransferStatusFailed)
     line = job.stopped ? "Download Aborted<br>\n" : "Download Error<br>\n";
-  return WritePlaceholder(site, file, page, node, {"missing", line, kResMissing, false});
+  return WritePlaceholder(site, file, page, node, {PageState::Missing, "missing", line, kResMissing, false});
 }
 
 bool WriteFilteredPage(const SiteContext& site, const PlaceholderJob& job, int32_t page, const DLinkNode& node) {
   DString file = PrepareFile(site, page);
-  if (file.IsEmpty() || !job.storePages || !MayReplace(file)) return false;
+  if (file.IsEmpty() || !job.storePages || !MayReplace(site, page, file)) return false;
   int32_t row = site.res.RowOf(CategoryImage(node.category));
   if (row < 0) row = kResUnknown;
-  return WritePlaceholder(site, file, page, &node, {"filtered", "Filtered Page<br>\n", row, false});
+  return WritePlaceholder(site, file, page, &node, {PageState::Filtered, "filtered", "Filtered Page<br>\n", row, false});
 }
 
 bool WriteAvailablePage(const SiteContext& site, const PlaceholderJob& job, int32_t page, const DLinkNode* node) {
   DString file = PrepareFile(site, page);
-  if (file.IsEmpty() || !job.storePages || !MayReplace(file)) return false;
-  return WritePlaceholder(site, file, page, node, {"available", "Available Page<br>\n", kResUnknown, false});
+  if (file.IsEmpty() || !job.storePages || !MayReplace(site, page, file)) return false;
+  return WritePlaceholder(site, file, page, node, {PageState::Available, "available", "Available Page<br>\n", kResUnknown, false});
 }

@@ -14,7 +14,9 @@ DString SiteContext::LocalFileOf(int32_t page) const {
   DString local = p->localPath;
   DString full = ProjectFolder();
   full.Append(local.view());
-  if (!full.IsEmpty() && IsDirectory(full.view())) {
+  const LocalFileMemory::Folder folder = doc.pages.localFiles.IsFolder(full.view());
+  if (!full.IsEmpty() && (folder == LocalFileMemory::Folder::Yes ||
+                          (folder == LocalFileMemory::Folder::Unsure && IsDirectory(full.view())))) {
     char last = local.IsEmpty() ? 0 : local[local.Size() - 1];
     if (last != '\\' && last != '/') local.Append('\\');
     local.Append("_index.htm");
@@ -48,6 +50,11 @@ void SiteContext::AppendProductLink(DString& out) const {
   out.AppendBulk("\">");
   out.AppendBulk(product.name.view());
   out.AppendBulk("</a>");
+}
+
+bool MakeFoldersOf(const SiteContext& site, std::string_view file) {
+  LocalFileMemory& known = site.doc.pages.localFiles;
+  return known.Active() ? known.MakeFoldersOf(file) : MakePath(file);
 }
 
 DResearch* ResearchOfNode(const DProjectNode* node) {

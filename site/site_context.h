@@ -59,6 +59,10 @@ class SiteContext {
 // has no folder or it cannot be made.
 bool PrepareProjectFolder(const SiteContext& site);
 
+// Makes the folders of a file in the project folder: during a run only those
+// the run has not made or met yet (see LocalFileMemory), else like MakePath.
+bool MakeFoldersOf(const SiteContext& site, std::string_view file);
+
 // The research a node belongs to: the nearest ancestor of class DResearch,
 // or null.
 DResearch* ResearchOfNode(const DProjectNode* node);

@@ -435,6 +435,7 @@ bool ProjectSession::TickRun() {
 
 void ProjectSession::EndRun(bool complete) {
   run_->active = false;
+  run_->crawl.EndRun();
   run_->crawl.progress.Tick(run_->crawl.nowMs());
   host_.RunProgress(run_->crawl.progress);
   if (writeMapPagesAfterRun) WriteMapPages();
