@@ -13,6 +13,7 @@
 constexpr int kCliOk = 0;
 constexpr int kCliPagesFailed = 1;
 constexpr int kCliBadArguments = 2;
+constexpr int kCliStartFailed = 4;  // the start address itself could not be fetched
 
 // Runs the command in args (without the program name); messages go to out
 // and err. live: show the progress line on err.

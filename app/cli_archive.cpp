@@ -1,5 +1,8 @@
 #include "app/cli_archive.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -126,6 +129,23 @@ std::string ProjectFileOf(const std::string& arg, FILE* err) {
   return {};
 }
 
+// The folder (or, while it does not exist, the nearest folder above it)
+// takes a new file.
+bool TakesFiles(const std::string& folder) {
+  std::error_code ec;
+  fs::path dir = folder;
+  while (!dir.empty() && !fs::exists(dir, ec) && dir.has_parent_path() && dir.parent_path() != dir)
+    dir = dir.parent_path();
+  const std::string probe = (dir / ".orvalis-write-test").string();
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const std::string block(4096, ' ');
+  bool ok = ::write(fd, block.data(), block.size()) == ssize_t(block.size());
+  ok = ::close(fd) == 0 && ok;
+  ::unlink(probe.c_str());
+  return ok;
+}
+
 class CliImportUi : public ZipImportUi {
  public:
   CliImportUi(FILE* out, FILE* err, bool live, std::string archive, std::string target, bool keepNewer)
@@ -142,6 +162,13 @@ class CliImportUi : public ZipImportUi {
     std::error_code ec;
     if (fs::exists(options.targetFolder.str(), ec) && !fs::is_directory(options.targetFolder.str(), ec)) {
       std::fprintf(err_, "Fehler: Das Ziel '%s' ist eine Datei, kein Ordner.\n", options.targetFolder.c_str());
+      refused_ = true;
+      return false;
+    }
+    if (!TakesFiles(options.targetFolder.str())) {
+      std::fprintf(err_, "Fehler: In den Zielordner '%s' kann nicht geschrieben werden (schreibgeschützt oder "
+                         "voll); es wurde nichts entpackt.\n",
+                   options.targetFolder.c_str());
       refused_ = true;
       return false;
     }

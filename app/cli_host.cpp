@@ -1,5 +1,6 @@
 #include "app/cli_host.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -11,9 +12,20 @@ void RunLine::Show(const CrawlProgress& p) {
       current = r.columns[0];
       break;
     }
+  // The mean rate since the run began, from the bytes received (complete
+  // transfers and those under way).
+  const int64_t bytes = std::max(p.totalBytes, p.fetchedBytes);
+  const auto now = std::chrono::steady_clock::now();
+  if (!started_) {
+    started_ = true;
+    startTime_ = now;
+    startBytes_ = bytes;
+  }
+  const double secs = std::chrono::duration<double>(now - startTime_).count();
+  const double rate = secs > 0.2 ? double(bytes - startBytes_) / secs : 0.0;
   char line[512];
-  std::snprintf(line, sizeof line, "%lld fertig, %lld laufend, %.1f KB/s  %.300s", (long long)p.done,
-                (long long)p.running, p.Rate() * 0.001, current.c_str());
+  std::snprintf(line, sizeof line, "%lld von %lld fertig, %lld laufend, %.1f KB/s  %.300s", (long long)p.done,
+                (long long)(p.done + p.running), (long long)p.running, rate * 0.001, current.c_str());
   const size_t width = std::strlen(line);
   std::fprintf(err_, "\r%s%*s", line, int(width_ > width ? width_ - width : 0), "");
   width_ = width;

@@ -4,6 +4,8 @@
 // are read and written as the window does.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -21,6 +23,10 @@ class RunLine {
   FILE* err_;
   bool live_;
   size_t width_ = 0;
+  // The mean rate is taken from the first line on.
+  bool started_ = false;
+  std::chrono::steady_clock::time_point startTime_;
+  int64_t startBytes_ = 0;
 };
 
 class CliHost : public SessionHost {

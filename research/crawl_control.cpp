@@ -163,6 +163,15 @@ void DCrawl::RemarkResearch(DResearch& research) {
 
 void DCrawl::StopJob(DDownloadJob& job) { job.StopJob(); }
 
+void DCrawl::MarkUnfinished(DDownloadJob& job) {
+  if (job.Finished()) return;
+  DProjectNode* n = job.NodeId() < 0 ? nullptr : doc.NodeById(job.NodeId());
+  DCrawlNode* cn = n ? n->AsCrawl() : nullptr;
+  if (!cn || cn->Has(kNodeContinue)) return;
+  cn->Set(kNodeContinue, true);
+  doc.modified = true;
+}
+
 void DCrawl::StopSubtree(DProjectNode& node, bool abortNow) {
   auto inSubtree = [&](int32_t id) {
     for (DProjectNode* n = id < 0 ? nullptr : doc.NodeById(id); n; n = n->parent)
@@ -191,6 +200,7 @@ void DCrawl::StartRun(DProjectNode& x, const CrawlRunOptions& options) { StartRu
 
 void DCrawl::StartRun(const std::vector<DProjectNode*>& xs, const CrawlRunOptions& options) {
   if (options.mode != RunMode::Continue) ++doc.runNumber;
+  runStopped = false;
   site.PrepareRun(doc);
   int32_t depth = 0;
   if (options.depthMode == DepthMode::Limit) depth = options.depth;
@@ -259,9 +269,11 @@ bool DCrawl::RunUntilIdle(std::chrono::steady_clock::time_point deadline,
   for (;;) {
     if (!stopping && std::chrono::steady_clock::now() >= deadline) {
       stopping = true;
+      runStopped = true;
       for (int32_t i = queue.Count() - 1; i >= 0; --i) {
         auto* job = dynamic_cast<DDownloadJob*>(queue.JobAt(i));
         if (!job) continue;
+        MarkUnfinished(*job);
         job->MarkStopSubtree();
         if (job->Runner) {
           StopJob(*job);

@@ -86,6 +86,12 @@ class DCrawl {
   void RemarkResearch(DResearch& research);
 
   void StopJob(DDownloadJob& job);
+  // A run that ends before its queue ran empty: the node of a job still
+  // queued or running keeps flag 0x100, so that a continue run (mode 3)
+  // restarts it. Set runStopped first: jobs that end from then on keep
+  // their mark (a page job that ends normally clears it).
+  void MarkUnfinished(DDownloadJob& job);
+  bool runStopped = false;
   // Every job of the subtree: running ones are marked to stop (and aborted
   // with abortNow), waiting ones leave the queue.
   void StopSubtree(DProjectNode& node, bool abortNow);

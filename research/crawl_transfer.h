@@ -57,6 +57,8 @@ class CrawlTransfer {
   virtual int64_t LastModified() const = 0;
   // Why the transfer failed, when a bound or the connection ended it.
   virtual TransferFailure Failure() const { return TransferFailure::None; }
+  // The HTTP status of the last answer (0 none).
+  virtual int32_t HttpCode() const { return 0; }
   // After a complete read: the body is in the spool file, not in Data().
   virtual bool Spooled() const { return false; }
   // Size and content checksum of the body, wherever it is.
@@ -99,6 +101,7 @@ class HttpCrawlTransfer : public CrawlTransfer {
   int64_t ContentLength() const override { return t_.ContentLength; }
   int64_t LastModified() const override { return t_.LastModified; }
   TransferFailure Failure() const override { return t_.Failure; }
+  int32_t HttpCode() const override { return t_.HttpCode; }
   bool Spooled() const override { return t_.Spooled && t_.Status.load() == TransferStatus::Complete; }
   int64_t BodySize() const override { return t_.BodySize(); }
   int32_t BodyChecksum() const override {

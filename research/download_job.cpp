@@ -1,5 +1,9 @@
 #include "research/download_job.h"
 
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
 #include <unistd.h>
 
 #include <climits>
@@ -139,12 +143,50 @@ int32_t DDownloadJob::StepStart() {
         crawl_.Announce(*cn);
       }
   }
+  AskIfModified(*page, *node);
   startMs_ = crawl_.nowMs();
   transfer_->SetBounds(crawl_.fileCap, crawl_.transferDeadlineMs);
   transferOpened_ = true;
   crawl_.AddInFlight(startPage_, 1);
   return kStepWork;
 }
+
+namespace {
+
+// "Sun, 06 Nov 1994 08:49:37 GMT" (the HTTP date, independent of the locale).
+std::string HttpDate(int64_t seconds) {
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const time_t t = time_t(seconds);
+  struct tm tm {};
+  if (!gmtime_r(&t, &tm)) return std::string();
+  char text[64];
+  std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[tm.tm_wday], tm.tm_mday,
+                kMonths[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return text;
+}
+
+}  // namespace
+
+void DDownloadJob::AskIfModified(const DPage& page, DProjectNode& node) {
+  // Update runs only, and only for a copy that is there to keep.
+  DCrawlNode* cn = node.AsCrawl();
+  if (transfer_->Kind() != UrlKind::Http || !cn || !cn->Has(kNodeUpdate)) return;
+  if (page.modified == INT32_MIN || page.size < 0 || crawl_.doc.FinalPage(currentPage_) != currentPage_) return;
+  if (storePages_) {
+    const DString file = crawl_.doc.LocalFileName(currentPage_);
+    std::error_code ec;
+      if (file.IsEmpty() || !std::filesystem::is_regular_file(NativePath(file.view()), ec)) return;
+  }
+  const std::string date = HttpDate(page.modified);
+  if (date.empty()) return;
+  // The headers are one text; each line after the first starts a new one.
+  transfer_->AddHeader("\r\nIf-Modified-Since: " + date);
+  askedIfModified_ = true;
+}
+
+bool DDownloadJob::NotModified() const { return askedIfModified_ && transfer_->HttpCode() == 304; }
 
 void DDownloadJob::NoTransfer() {
   if (!stopped_ && !Cancelled()) StepAfter();
@@ -205,6 +247,10 @@ int32_t DDownloadJob::StepProgress() {
         Phase = 0;
         NextPhase = 1;
         return kStepWork;
+      }
+      if (NotModified()) {
+        MarkCurrentPage();
+        return kStepAgain;
       }
       ClearContentFlag(crawl_.doc, currentPage_);
       return kStepAgain;
@@ -401,6 +447,10 @@ void DDownloadJob::PageCompletion() {
     WriteStartRedirect();
     return;
   }
+  if (NotModified()) {  // the stored copy stays as it is
+    if (DPage* p = doc.pages.Page(currentPage_)) p->runStamp = runStamp_;
+    return;
+  }
   WriteStartRedirect();
   crawl_.site.WriteMissingPage(Facts(), currentPage_, node);
   NoteFailure();
@@ -409,9 +459,12 @@ void DDownloadJob::PageCompletion() {
 void DDownloadJob::NoteFailure() {
   if (stopped_ || !transferOpened_) return;
   const DPage* p = crawl_.doc.pages.Page(currentPage_);
-  const char* reason = TransferFailureText(transfer_->Failure());
+  const TransferFailure failure =
+      redirects_ > kMaxRedirects ? TransferFailure::TooManyRedirects : transfer_->Failure();
+  std::string reason = TransferFailureText(failure);
+  if (failure == TransferFailure::HttpStatus) reason += " " + std::to_string(transfer_->HttpCode());
   crawl_.progress.NoteFailure(p ? p->url.view() : transfer_->Address().view(),
-                              *reason != 0 ? reason : "Download Error", kind_ != JobKind::Page);
+                              !reason.empty() ? reason : std::string("Download Error"), kind_ != JobKind::Page);
 }
 
 void DDownloadJob::WriteRedirectAway(int32_t page) {
@@ -438,6 +491,7 @@ void DDownloadJob::WriteStartRedirect() {
 
 void DDownloadJob::FrameCompletion() {
   const TransferStatus status = transfer_->Status();
+  if (NotModified()) return;
   if (status != TransferStatus::Complete && status != TransferStatus::TooLarge) NoteFailure();
   if (status == TransferStatus::Complete) StorePage();
   WriteStartRedirect();
@@ -477,6 +531,7 @@ bool DDownloadJob::ContinueStore() {
 
 void DDownloadJob::EmbeddedCompletion() {
   const TransferStatus status = transfer_->Status();
+  if (NotModified()) return;
   if (status != TransferStatus::Complete) {
     // A file that could not be fetched fails the run like a page; one left
     // out by a rule or its size limit does not.
@@ -563,6 +618,8 @@ void DDownloadJob::Finish() {
     if (DCrawlNode* cn = n->AsCrawl()) {
       cn->viewState = int32_t(NodeViewState::Finished);
       if (!startNow_) cn->Set(kNodeQueued, false);
+      // The job ended within its run: a continue run has nothing left here.
+      if (!crawl_.runStopped && cn->Has(kNodeContinue)) cn->Set(kNodeContinue, false);
       crawl_.Announce(*cn);
     }
   }

@@ -22,6 +22,8 @@ class DCrawl;
 class DCrawlNode;
 class DLinkNode;
 class DResearchBase;
+class DPage;
+class DProjectNode;
 
 constexpr int32_t kClassDownloadJob = 1151;
 
@@ -95,6 +97,10 @@ class DDownloadJob : public QueuedJob {
   void SpoolIfRaw();
   // Counts a transfer that failed (not stopped, not filtered) with its reason.
   void NoteFailure();
+  // Update runs ask the server for a page only when it changed since the
+  // stored copy; a 304 answer leaves the copy as it is.
+  void AskIfModified(const DPage& page, DProjectNode& node);
+  bool NotModified() const;
   void PageCompletion();
   void FrameCompletion();
   void EmbeddedCompletion();
@@ -145,6 +151,7 @@ class DDownloadJob : public QueuedJob {
   bool merged_ = false;
   bool transferOpened_ = false;
   int32_t redirects_ = 0;
+  bool askedIfModified_ = false;
   int32_t bannerNodeId_ = -1;  // the node whose banner a stored copy carries
   DString spoolFile_;          // where the body may be spooled to
   int32_t answeredPage_ = -1;  // set when a redirect merged the job away

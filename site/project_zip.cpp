@@ -1,5 +1,8 @@
 #include "site/project_zip.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -94,6 +97,19 @@ void LinkNodePages(const C_ProjectDoc& doc, const DLinkNode& node, std::vector<i
   }
 }
 
+// A relative path that stays below its folder: no root, no drive, no "..".
+bool InsideProjectFolder(std::string_view local) {
+  if (local.empty() || local[0] == '/' || local[0] == '\\' || local.find(':') != std::string_view::npos) return false;
+  size_t start = 0;
+  while (start <= local.size()) {
+    size_t end = local.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = local.size();
+    if (local.substr(start, end - start) == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 std::vector<PlannedFile> PlanExport(const SiteContext& site, const DZipOptions& options) {
   std::vector<PlannedFile> plan;
   C_ProjectDoc& doc = site.doc;
@@ -123,6 +139,21 @@ std::vector<PlannedFile> PlanExport(const SiteContext& site, const DZipOptions& 
         if (!local.IsEmpty()) plan.push_back({PlannedFile::File, local});
       }
     });
+    // Files of the copy that no node stands for but links in it lead to:
+    // the placeholders of pages reached through a redirect, a merge or a
+    // query number. Every page row whose local file lies in the project
+    // folder and exists goes in, so the imported copy keeps its links.
+    for (size_t page = 0; page < packed.size(); ++page) {
+      const DPage* p = doc.pages.Page(int32_t(page));
+      if (packed[page] || !p || p->localPath.IsEmpty()) continue;
+      const DString local = site.LocalFileOf(int32_t(page));
+      if (!InsideProjectFolder(local.view())) continue;
+      std::error_code ec;
+      if (!std::filesystem::is_regular_file(NativePath(site.ProjectFolder().view()) + "/" + NativePath(local.view()), ec))
+        continue;
+      packed[page] = true;
+      plan.push_back({PlannedFile::File, local});
+    }
   }
   if (options.includeLocalCopies || options.includeMapPages)
     AddResRows(site, 0, kResRowsForEveryPage, plan);

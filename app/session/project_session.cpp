@@ -189,7 +189,7 @@ void ProjectSession::ApplyOptions() {
   const DOptions& o = appInfo_.options;
   ApplyProxy(o.useProxy, o.proxyHost, o.proxyPort, o.proxyBypass);
   if (run_) {
-    run_->crawl.userAgent = o.userAgent;
+    run_->crawl.userAgent = runUserAgent.IsEmpty() ? o.userAgent : runUserAgent;
     run_->queue.SetThreaded(appInfo_.threadedDownloads);
   }
 }
@@ -385,10 +385,12 @@ bool ProjectSession::StartRun(DProjectNode& node) { return StartRun({&node}, Run
 void ProjectSession::StopRun() {
   if (!run_ || !run_->active) return;
   run_->stopping = true;
+  run_->crawl.runStopped = true;
   DownloadQueue& queue = run_->queue;
   for (int32_t i = queue.Count() - 1; i >= 0; --i) {
     auto* job = dynamic_cast<DDownloadJob*>(queue.JobAt(i));
     if (!job) continue;
+    run_->crawl.MarkUnfinished(*job);
     job->MarkStopSubtree();
     if (job->Runner) {
       run_->crawl.StopJob(*job);
@@ -442,6 +444,17 @@ void ProjectSession::EndRun(bool complete) {
 
 void ProjectSession::WaitForRun(std::chrono::milliseconds timeout) {
   if (run_ && run_->active && !run_->queue.HasWork()) run_->queue.WaitForWork(timeout);
+}
+
+int32_t ProjectSession::CountUnfinished(DProjectNode& node) const {
+  int32_t n = 0;
+  if (DCrawlNode* cn = node.AsCrawl(); cn && cn->Has(kNodeContinue)) ++n;
+  for (const auto& c : node.children) n += CountUnfinished(*c);
+  return n;
+}
+
+void ProjectSession::WakeRunWaiter() {
+  if (run_) run_->queue.WakeWaiter();
 }
 
 bool ProjectSession::RunUntilIdle(std::chrono::steady_clock::time_point deadline) {

@@ -234,12 +234,21 @@ class ProjectSession {
   bool TickRun();
   // Sleeps until the run has something for TickRun(), at most timeout.
   void WaitForRun(std::chrono::milliseconds timeout);
+  // Any thread, while a run exists: WaitForRun() returns at once (a
+  // terminal host's signal thread wakes its loop this way).
+  void WakeRunWaiter();
   // Terminal hosts: ticks and waits until the run ends or the deadline
   // passes (then the run is stopped and drained). True when it ran empty.
   bool RunUntilIdle(std::chrono::steady_clock::time_point deadline =
                         std::chrono::steady_clock::time_point::max());
+  // Nodes of the subtree marked for a continue run (flag 0x100): what a
+  // run stopped before its end left to do.
+  int32_t CountUnfinished(DProjectNode& node) const;
   // The progress figures of the current (or last) run; null before one.
   const CrawlProgress* Progress() const;
+  // A user agent for the runs of this session only (a command line's);
+  // empty: the one of the settings, which stays as it is.
+  DString runUserAgent;
   // Write the map pages when a run ends (default true).
   bool writeMapPagesAfterRun = true;
 

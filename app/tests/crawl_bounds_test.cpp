@@ -211,16 +211,17 @@ TEST(CrawlBoundsTest, HostileFilesFailByNameAndTheRunGoesOn) {
   EXPECT_EQ(p.State(web.Url("/trickle.htm")), PageState::Missing);
   struct Case {
     const char* path;
-    TransferFailure failure;  // None: the general text
+    TransferFailure failure;  // HttpStatus: the text with the server's status
   } cases[] = {
       {"/endless.bin", TransferFailure::TooLarge},
       {"/bomb.txt", TransferFailure::Inflated},
       {"/trickle.htm", TransferFailure::TimedOut},
-      {"/gone.png", TransferFailure::None},
+      {"/gone.png", TransferFailure::HttpStatus},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const std::string expected = c.failure == TransferFailure::None ? "Download Error" : TransferFailureText(c.failure);
+    const std::string expected = c.failure == TransferFailure::HttpStatus ? std::string("HTTP-Status 404")
+                                                                          : TransferFailureText(c.failure);
     EXPECT_EQ(p.Reason(web.Url(c.path)), expected);
     // Nothing of a failed file is kept, and nothing beyond the cap.
     const int32_t page = p.doc.Find(web.Url(c.path));

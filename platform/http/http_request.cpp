@@ -95,6 +95,38 @@ bool HttpRequest::Pump(Ready ready) {
   }
 }
 
+HttpRequest::NetError HttpRequest::Error() const {
+  switch (result_) {
+    case CURLE_OK:
+      return NetError::None;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return NetError::HostNotFound;
+    case CURLE_COULDNT_CONNECT:
+      return NetError::Refused;
+    case CURLE_OPERATION_TIMEDOUT:
+      return NetError::TimedOut;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_USE_SSL_FAILED:
+      return NetError::Tls;
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+      return NetError::Reset;
+    case CURLE_PARTIAL_FILE:
+      return NetError::BodyCut;
+    default:
+      return NetError::Other;
+  }
+}
+
 void HttpRequest::CollectDone() {
   int left = 0;
   while (CURLMsg* msg = curl_multi_info_read(connection_.Multi(), &left)) {

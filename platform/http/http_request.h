@@ -60,6 +60,10 @@ class HttpRequest {
   bool OverLimit() const { return overLimit_; }
   bool Inflated() const { return inflated_; }
   bool NoMemory() const { return noMemory_; }
+  // What the driver reported when the request ended with an error of its
+  // own (name lookup, connection, TLS, a body cut off); None otherwise.
+  enum class NetError { None, HostNotFound, Refused, TimedOut, Tls, Reset, BodyCut, Other };
+  NetError Error() const;
 
   // Ends the request. A request whose body was not read to its end closes
   // its server connection; a finished one leaves it open for reuse.

@@ -141,6 +141,9 @@ TEST_F(ProjectZipTest, ExportPacksWhatTheSwitchesAsk) {
                                        "proj/p" + std::to_string(r2->id) + ".htm"};
   for (int32_t row = 4; row < int32_t(res.Size()); ++row) expected.push_back("res/" + res.FileName(row).str());
   for (int32_t p : {a, b, img, o}) expected.push_back(Local(p));
+  // Then the files that pages own without a node (redirect and other
+  // placeholders the copy links to), in page order.
+  for (int32_t p : {map, lonely}) expected.push_back(Local(p));
   for (int32_t row = 0; row < 4; ++row) expected.push_back("res/" + res.FileName(row).str());
   EXPECT_EQ(order, expected);
   EXPECT_EQ(result.entries, int32_t(expected.size()));
@@ -195,7 +198,7 @@ TEST_F(ProjectZipTest, ContentSwitches) {
   } cases[] = {
       {false, false, false, 0},
       {true, false, false, 1},
-      {false, false, true, 4 + 4},                     // copies and res 0..3
+      {false, false, true, 6 + 4},                     // copies and res 0..3
       {false, true, false, 3 + (res.Size() - 4) + 4},  // 3 pages, res 4.., res 0..3
   };
   for (const Case& c : cases) {
@@ -239,10 +242,10 @@ TEST_F(ProjectZipTest, UnreadableFilesAreSkippedSilently) {
   fs::remove(dir + "res/" + res.FileName(0).str());
   ZipExportResult r = ExportProject(site, options, ApplicationVersion());
   auto entries = ReadArchive(options.archivePath.str());
-  EXPECT_EQ(entries.size(), 6u);
+  EXPECT_EQ(entries.size(), 8u);
   EXPECT_EQ(entries.count(Local(b)), 0u);
-  EXPECT_EQ(r.steps, 8);  // every planned file takes its progress step
-  EXPECT_EQ(CountExportFiles(site, options), 8);
+  EXPECT_EQ(r.steps, 10);  // every planned file takes its progress step
+  EXPECT_EQ(CountExportFiles(site, options), 10);
 }
 
 TEST_F(ProjectZipTest, ExportCommandNamesTheArchiveAndCounts) {

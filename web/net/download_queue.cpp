@@ -196,5 +196,15 @@ bool DownloadQueue::HasWork() {
 
 bool DownloadQueue::WaitForWork(std::chrono::milliseconds timeout) {
   std::unique_lock<std::mutex> hold(finishedLock_);
-  return finishedReady_.wait_for(hold, timeout, [this] { return ReadyLocked(); });
+  const bool ready = finishedReady_.wait_for(hold, timeout, [this] { return woken_ || ReadyLocked(); });
+  woken_ = false;
+  return ready;
+}
+
+void DownloadQueue::WakeWaiter() {
+  {
+    std::lock_guard<std::mutex> hold(finishedLock_);
+    woken_ = true;
+  }
+  finishedReady_.notify_all();
 }

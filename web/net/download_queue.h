@@ -48,6 +48,9 @@ class DownloadQueue {
   // Sleeps until a job result waits or a job can start, at most timeout;
   // true when there is something to tick.
   bool WaitForWork(std::chrono::milliseconds timeout);
+  // Any thread: the current (or next) WaitForWork() returns at once, so the
+  // host can look at something of its own (a signal, say).
+  void WakeWaiter();
   bool HasWork();
   // Called on a worker thread whenever a result is handed back or a worker
   // became free: the host wakes and ticks.
@@ -96,6 +99,7 @@ class DownloadQueue {
   JobRunner* finishedHead_ = nullptr;
   JobRunner* finishedTail_ = nullptr;
   std::function<void()> wakeHook_;  // guarded by finishedLock_
+  bool woken_ = false;              // guarded by finishedLock_
 
   WorkerPool pool_;
 };

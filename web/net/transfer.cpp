@@ -125,6 +125,20 @@ const char* TransferFailureText(TransferFailure failure) {
       return "Nicht genug Speicher";
     case TransferFailure::NoSpool:
       return "Zwischendatei nicht schreibbar";
+    case TransferFailure::HostNotFound:
+      return "Server nicht gefunden";
+    case TransferFailure::Refused:
+      return "Verbindung abgelehnt";
+    case TransferFailure::Tls:
+      return "TLS- oder Zertifikatsfehler";
+    case TransferFailure::Reset:
+      return "Verbindung vom Server zur\xC3\xBC" "ckgesetzt";
+    case TransferFailure::BodyCut:
+      return "Daten unvollst\xC3\xA4" "ndig";
+    case TransferFailure::TooManyRedirects:
+      return "Zu viele Umleitungen";
+    case TransferFailure::HttpStatus:
+      return "HTTP-Status";
   }
   return "";
 }
@@ -195,6 +209,27 @@ void HttpTransfer::Abort() {
   if (request_ != nullptr) request_->Abort();
 }
 
+namespace {
+TransferFailure FailureOfNetError(HttpRequest::NetError e) {
+  switch (e) {
+    case HttpRequest::NetError::HostNotFound:
+      return TransferFailure::HostNotFound;
+    case HttpRequest::NetError::Refused:
+      return TransferFailure::Refused;
+    case HttpRequest::NetError::TimedOut:
+      return TransferFailure::TimedOut;
+    case HttpRequest::NetError::Tls:
+      return TransferFailure::Tls;
+    case HttpRequest::NetError::Reset:
+      return TransferFailure::Reset;
+    case HttpRequest::NetError::BodyCut:
+      return TransferFailure::BodyCut;
+    default:
+      return TransferFailure::Broken;
+  }
+}
+}  // namespace
+
 void HttpTransfer::NoteRequestFailure() {
   if (Failure != TransferFailure::None) return;
   HttpRequest* request = request_.get();
@@ -211,7 +246,7 @@ void HttpTransfer::NoteRequestFailure() {
   } else if (request->NoMemory()) {
     Failure = TransferFailure::NoMemory;
   } else {
-    Failure = TransferFailure::Broken;
+    Failure = FailureOfNetError(request->Error());
   }
 }
 
@@ -220,6 +255,7 @@ bool HttpTransfer::StartRequest() {
   received_ = 0;
   NewLocation.Clear();
   Failure = TransferFailure::None;
+  HttpCode = 0;
   contentType_.clear();
   if (spoolFd_ >= 0) DropSpool();
   Spooled = false;
@@ -243,6 +279,8 @@ bool HttpTransfer::StartRequest() {
     if (request.TimedOut()) {
       Failure = TransferFailure::TimedOut;
       Status = TransferStatus::Failed;
+    } else if (!request.Aborted()) {
+      Failure = FailureOfNetError(request.Error());
     }
     Close();
     return false;
@@ -250,6 +288,7 @@ bool HttpTransfer::StartRequest() {
   Status = TransferStatus::Requested;
   RawHeaders.Assign(request.RawHeaders());
   const int32_t code = request.StatusCode();
+  HttpCode = code;
   std::string value;
   if (code == 200) {
     if (FindHeaderValue(RawHeaders.view(), "Content-Location", value)) {
@@ -269,6 +308,7 @@ bool HttpTransfer::StartRequest() {
     SetNewLocation(value);
     if (!NewLocation.IsEmpty()) Status = TransferStatus::Moved;
   }
+  if (Status != TransferStatus::Moved) Failure = TransferFailure::HttpStatus;
   // Keep the server connection for the next request when the rest is small.
   request.Discard(kDiscardLimit);
   Close();

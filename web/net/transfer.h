@@ -49,6 +49,13 @@ enum class TransferFailure : int32_t {
   Inflated = 5,   // a compressed body inflated beyond the ratio limit
   NoMemory = 6,
   NoSpool = 7,    // the temporary file for the body could not be written
+  HostNotFound = 8,
+  Refused = 9,    // no server listens at the address
+  Tls = 10,       // TLS handshake or certificate failure
+  Reset = 11,     // the server closed or reset the connection
+  BodyCut = 12,   // the body ended before its announced length
+  TooManyRedirects = 13,
+  HttpStatus = 14,  // the server answered with a status other than 200 or a redirect
 };
 
 // The German name of a failure for the user ("" for None).
@@ -124,6 +131,8 @@ class HttpTransfer {
   int64_t FileCap = kDefaultFileCap;
   int64_t DeadlineMs = kDefaultDeadlineMs;
   TransferFailure Failure = TransferFailure::None;
+  // The HTTP status of the last answer (0 before one arrived).
+  int32_t HttpCode = 0;
 
   // When SpoolPath is set, a body that grows beyond SpoolAbove bytes goes on
   // into that file instead of Data (Spooled is then true and Data empty

@@ -236,7 +236,9 @@ TEST(HostileTransferTest, LargeBodyIsSpooledToTheGivenFile) {
   ASSERT_TRUE(u.StartRequest());
   EXPECT_FALSE(u.ReadBody());
   EXPECT_EQ(u.Status, TransferStatus::Failed);
-  EXPECT_EQ(u.Failure, TransferFailure::Broken);
+  // Cut off before its announced length (or the connection reset first).
+  EXPECT_TRUE(u.Failure == TransferFailure::BodyCut || u.Failure == TransferFailure::Reset)
+      << TransferFailureText(u.Failure);
   EXPECT_FALSE(u.Spooled);
   FileStatus st;
   EXPECT_FALSE(ReadFileStatus(spool2, st));
