@@ -27,6 +27,7 @@
 #include "ui/entity_table.h"
 #include "web/net/download_queue.h"
 #include "web/net/tests/raw_http_server.h"
+#include "app/tests/crawl_test_support.h"
 
 namespace {
 
@@ -90,23 +91,8 @@ class RouteSite {
   std::map<std::string, int> requests_;
 };
 
-std::string MakeTempDir() {
-  char pattern[] = "/tmp/orvalis_bounds_XXXXXX";
-  const char* made = mkdtemp(pattern);
-  return made ? made : "";
-}
-
-struct Project {
-  Project() : dir(MakeTempDir()), site(doc), writer(site, &GlobalEntityTable()), crawl(doc, queue, writer) {
-    RegisterSiteMessages(DMessageTable::Global());
-    InternetSession::Program().Open();
-    doc.events = &events;
-    doc.afterLoad(0);
-    doc.SetPath(dir + "/proj.orx");
-  }
-  ~Project() {
-    if (dir.size() > 10) fs::remove_all(dir);
-  }
+struct Project : crawl_test::CrawlProject {
+  Project() : CrawlProject("orvalis_bounds") {}
   DResearch* Run(const std::string& url, DepthMode depthMode = DepthMode::NoLimit, int32_t depth = 0) {
     DResearch* r = doc.AddResearch(url);
     CrawlRunOptions o;
@@ -115,17 +101,6 @@ struct Project {
     crawl.StartRun(*r, o);
     EXPECT_TRUE(crawl.RunUntilIdle(std::chrono::steady_clock::now() + std::chrono::seconds(60)));
     return r;
-  }
-  PageState State(const std::string& url) {
-    const int32_t p = doc.Find(url);
-    if (p < 0) return PageState::None;
-    return ReadPageState(doc.LocalFileName(p).view());
-  }
-  std::string Stored(const std::string& url) {
-    std::string bytes;
-    const int32_t p = doc.Find(url);
-    if (p >= 0) ReadWholeFile(doc.LocalFileName(p).str(), bytes);
-    return bytes;
   }
   // Files left in the project folder whose names end in the spool suffix.
   int LeftoverSpoolFiles() {
@@ -145,14 +120,6 @@ struct Project {
       if (f.url.str() == url) return f.reason.str();
     return "";
   }
-
-  std::string dir;
-  C_ProjectDoc doc;
-  SiteProjectEvents events;
-  SiteContext site;
-  LocalSiteWriter writer;
-  DownloadQueue queue;
-  DCrawl crawl;
 };
 
 void SendEndless(RawHttpServer& s, int fd) {

@@ -27,13 +27,14 @@
 #include "ui/entity_table.h"
 #include "web/net/download_queue.h"
 #include "web/net/tests/test_http_server.h"
+#include "app/tests/crawl_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // The fixture site under /site/, with another "server" under /other/.
-class FixtureSite {
+class FixtureSite : public crawl_test::CountedSite {
  public:
   FixtureSite() {
     Page("/site/index.htm",
@@ -71,108 +72,27 @@ class FixtureSite {
     Page("/other/ext.htm", "<html><body>Ext <a href=\"ext2.htm\">2</a></body></html>");
     Page("/other/ext2.htm", "<html><body>Ext2</body></html>");
     Page("/site/img.gif", std::string("GIF89a\x01\x00\x01\x00", 10), "image/gif");
-    server_.Server().Get("/slow/page.htm", [](const httplib::Request&, httplib::Response& res) {
+    Server().Get("/slow/page.htm", [](const httplib::Request&, httplib::Response& res) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1500));
       res.set_content("<html><body>late</body></html>", "text/html");
     });
     Redirect("/site/old.htm", "/site/new.htm", 301);
     Redirect("/site/moved.htm", "/site/two.htm", 301);
     Redirect("/site/dir", "/site/dir/", 302);
-    auto& s = server_.Server();
-    s.set_keep_alive_timeout(1);
-    s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
-      std::lock_guard<std::mutex> hold(lock_);
-      ++requests_[req.path];
-      return httplib::Server::HandlerResponse::Unhandled;
-    });
-    EXPECT_TRUE(server_.Start());
+    Server().set_keep_alive_timeout(1);
+    EXPECT_TRUE(Start());
   }
-
-  ~FixtureSite() {
-    // Pooled keep-alive connections would hold the server's threads.
-    InternetSession::Program().CloseAllConnections();
-    server_.Stop();
-  }
-
-  std::string Url(const std::string& path) const { return server_.Url(path); }
-  int Requests(const std::string& path) {
-    std::lock_guard<std::mutex> hold(lock_);
-    return requests_[path];
-  }
-
- private:
-  void Page(const std::string& path, const std::string& body, const std::string& type = "text/html") {
-    server_.Server().Get(path, [body, type](const httplib::Request&, httplib::Response& res) {
-      res.set_content(body, type);
-    });
-  }
-  void Redirect(const std::string& path, const std::string& to, int code) {
-    server_.Server().Get(path, [to, code](const httplib::Request&, httplib::Response& res) {
-      res.status = code;
-      res.set_header("Location", to);
-    });
-  }
-
-  TestHttpServer server_;
-  std::mutex lock_;
-  std::map<std::string, int> requests_;
 };
 
-std::string MakeTempDir() {
-  char pattern[] = "/tmp/orvalis_crawl_XXXXXX";
-  const char* made = mkdtemp(pattern);
-  return made ? made : "";
-}
+std::string MakeTempDir() { return crawl_test::MakeTempDir("orvalis_crawl"); }
 
 // A project in a fresh folder, crawled through the site writer.
-struct Project {
-  Project() : dir(MakeTempDir()), site(doc), writer(site, &GlobalEntityTable()), crawl(doc, queue, writer) {
-    RegisterSiteMessages(DMessageTable::Global());
-    InternetSession::Program().Open();
-    doc.events = &events;
-    doc.afterLoad(0);
-    doc.SetPath(dir + "/proj.orx");
-  }
-  ~Project() {
-    if (dir.size() > 10) fs::remove_all(dir);
-  }
+struct Project : crawl_test::CrawlProject {
+  Project() : CrawlProject("orvalis_crawl") {}
   DResearch* Add(const std::string& url) {
     DResearch* r = doc.AddResearch(url);
     return r;
   }
-  void Run(DProjectNode& x, DepthMode depthMode = DepthMode::NoLimit, int32_t depth = 0, bool other = false,
-           bool available = false, RunMode mode = RunMode::Explore) {
-    CrawlRunOptions o;
-    o.mode = mode;
-    o.depthMode = depthMode;
-    o.depth = depth;
-    o.followOtherServers = other;
-    o.availableForOtherServers = available;
-    crawl.StartRun(x, o);
-    ASSERT_TRUE(crawl.RunUntilIdle(std::chrono::steady_clock::now() + std::chrono::seconds(60)));
-  }
-  PageState State(const std::string& url) {
-    const int32_t p = doc.Find(url);
-    if (p < 0) return PageState::None;
-    return ReadPageState(doc.LocalFileName(p).view());
-  }
-  std::vector<std::string> Tree(const DProjectNode& n) {
-    std::vector<std::string> out;
-    for (auto& c : n.children) {
-      if (const DLinkNode* l = c->AsLink()) out.push_back(doc.pages.Page(doc.FinalPage(l->page))->url.str());
-      auto sub = Tree(*c);
-      out.insert(out.end(), sub.begin(), sub.end());
-    }
-    return out;
-  }
-
-  std::string dir;
-  C_ProjectDoc doc;
-  SiteProjectEvents events;
-  SiteContext site;
-  LocalSiteWriter writer;
-  DownloadQueue queue;
-  DCrawl crawl;
 };
 
 bool Contains(const std::vector<std::string>& v, const std::string& s) {
@@ -507,10 +427,10 @@ TEST(CrawlIntegrationTest, TheProjectIsKeptBetweenCommands) {
 
 // A small site whose pages the test changes between runs, and whose slow
 // and broken answers are sent piece by piece.
-class ChangingSite {
+class ChangingSite : public crawl_test::CountedSite {
  public:
   ChangingSite() {
-    auto& s = server_.Server();
+    auto& s = Server();
     s.set_keep_alive_timeout(1);
     s.Get("/index.htm", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("<html><body><a href=\"a.htm\">a</a><a href=\"b.htm\">b</a></body></html>", "text/html");
@@ -570,22 +490,12 @@ class ChangingSite {
         return true;
       });
     });
-    s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
-      std::lock_guard<std::mutex> hold(lock_);
-      ++requests_[req.path];
-      return httplib::Server::HandlerResponse::Unhandled;
-    });
-    EXPECT_TRUE(server_.Start());
+    EXPECT_TRUE(Start());
   }
   ~ChangingSite() {
     closing_ = true;
-    InternetSession::Program().CloseAllConnections();
-    server_.Stop();
-  }
-  std::string Url(const std::string& path) const { return server_.Url(path); }
-  int Requests(const std::string& path) {
-    std::lock_guard<std::mutex> hold(lock_);
-    return requests_[path];
+    // The handlers use the members below: stop before they go.
+    Shutdown();
   }
   void SetA(const std::string& body) {
     std::lock_guard<std::mutex> hold(lock_);
@@ -594,9 +504,7 @@ class ChangingSite {
   bool SlowStarted() const { return slowStarted_; }
 
  private:
-  TestHttpServer server_;
   std::mutex lock_;
-  std::map<std::string, int> requests_;
   std::string a_ = "<html><body>A</body></html>";
   std::atomic<bool> slowStarted_{false};
   std::atomic<bool> closing_{false};

@@ -23,103 +23,25 @@
 #include "ui/entity_table.h"
 #include "web/net/download_queue.h"
 #include "web/net/tests/test_http_server.h"
+#include "app/tests/crawl_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string MakeTempDir() {
-  char pattern[] = "/tmp/orvalis_links_XXXXXX";
-  const char* made = mkdtemp(pattern);
-  return made ? made : "";
-}
+using crawl_test::ReadAll;
 
-std::string ReadAll(const std::string& file) {
-  std::string text;
-  ReadWholeFile(file, text);
-  return text;
-}
+std::string MakeTempDir() { return crawl_test::MakeTempDir("orvalis_links"); }
 
 // A site whose pages the test gives; every request is counted by its path
 // and query.
-class Site {
+class Site : public crawl_test::CountedSite {
  public:
-  Site() {
-    server_.Server().set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
-      std::lock_guard<std::mutex> hold(lock_);
-      std::string key = req.path;
-      if (!req.params.empty()) {
-        key += "?";
-        for (const auto& [k, v] : req.params) key += k + "=" + v + ";";
-      }
-      ++requests_[key];
-      return httplib::Server::HandlerResponse::Unhandled;
-    });
-  }
-  ~Site() {
-    InternetSession::Program().CloseAllConnections();
-    server_.Stop();
-  }
-  void Page(const std::string& path, const std::string& body, const std::string& type = "text/html") {
-    server_.Server().Get(path, [body, type](const httplib::Request&, httplib::Response& res) {
-      res.set_content(body, type);
-    });
-  }
-  httplib::Server& Server() { return server_.Server(); }
-  bool Start() { return server_.Start(); }
-  std::string Url(const std::string& path) const { return server_.Url(path); }
-  int Requests(const std::string& key) {
-    std::lock_guard<std::mutex> hold(lock_);
-    return requests_[key];
-  }
-  std::string AllRequests() {
-    std::lock_guard<std::mutex> hold(lock_);
-    std::ostringstream out;
-    for (const auto& [k, n] : requests_) out << k << " x" << n << "\n";
-    return out.str();
-  }
-
- private:
-  TestHttpServer server_;
-  std::mutex lock_;
-  std::map<std::string, int> requests_;
+  Site() : CountedSite(/*countQuery=*/true) {}
 };
 
-struct Project {
-  Project() : dir(MakeTempDir()), site(doc), writer(site, &GlobalEntityTable()), crawl(doc, queue, writer) {
-    RegisterSiteMessages(DMessageTable::Global());
-    InternetSession::Program().Open();
-    doc.events = &events;
-    doc.afterLoad(0);
-    doc.SetPath(dir + "/proj.orx");
-  }
-  ~Project() {
-    if (dir.size() > 10) fs::remove_all(dir);
-  }
-  void Run(DProjectNode& x) {
-    CrawlRunOptions o;
-    o.mode = RunMode::Explore;
-    o.depthMode = DepthMode::NoLimit;
-    crawl.StartRun(x, o);
-    ASSERT_TRUE(crawl.RunUntilIdle(std::chrono::steady_clock::now() + std::chrono::seconds(60)));
-  }
-  std::string Stored(const std::string& url) {
-    const int32_t p = doc.Find(url);
-    return p < 0 ? std::string() : ReadAll(doc.LocalFileName(p).str());
-  }
-  PageState State(const std::string& url) {
-    const int32_t p = doc.Find(url);
-    return p < 0 ? PageState::None : ReadPageState(doc.LocalFileName(p).view());
-  }
-  std::vector<std::string> Tree(const DProjectNode& n) {
-    std::vector<std::string> out;
-    for (auto& c : n.children) {
-      if (const DLinkNode* l = c->AsLink()) out.push_back(doc.pages.Page(doc.FinalPage(l->page))->url.str());
-      auto sub = Tree(*c);
-      out.insert(out.end(), sub.begin(), sub.end());
-    }
-    return out;
-  }
+struct Project : crawl_test::CrawlProject {
+  Project() : CrawlProject("orvalis_links") {}
   // Every file of the project folder that holds the text.
   std::vector<std::string> FilesHolding(const std::string& text) {
     std::vector<std::string> out;
@@ -128,14 +50,6 @@ struct Project {
         out.push_back(e.path().string());
     return out;
   }
-
-  std::string dir;
-  C_ProjectDoc doc;
-  SiteProjectEvents events;
-  SiteContext site;
-  LocalSiteWriter writer;
-  DownloadQueue queue;
-  DCrawl crawl;
 };
 
 TEST(CrawlLinksTest, AWebPageFetchesNothingLocal) {

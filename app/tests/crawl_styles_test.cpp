@@ -26,16 +26,17 @@
 #include "web/css_references.h"
 #include "web/net/download_queue.h"
 #include "web/net/tests/test_http_server.h"
+#include "app/tests/crawl_test_support.h"
 #include "web/srcset.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class StyledSite {
+class StyledSite : public crawl_test::CountedSite {
  public:
   StyledSite() {
-    File("/s/index.htm",
+    Page("/s/index.htm",
          "<html><head><title>Styled</title>\n"
          "<link rel=\"stylesheet\" href=\"css/main.css\">\n"
          "<link rel=\"stylesheet\" href=\"css/dyn.php\">\n"
@@ -47,92 +48,30 @@ class StyledSite {
          "</body></html>",
          "text/html");
     // main.css and theme.css import each other.
-    File("/s/css/main.css",
+    Page("/s/css/main.css",
          "@import url(\"theme.css\");\n"
          "body { background: url(../img/bg.png) }\n"
          "@font-face { font-family: F; src: url(../fonts/f.woff2) format(\"woff2\") }\n"
          ".x { background: url(../img/gone.png) } .y { background: url(#none) }\n",
          "text/css");
-    File("/s/css/theme.css", "@import 'main.css';\nh1 { background: URL( icons/h.png ) }\n", "text/css");
-    File("/s/css/dyn.php", ".d { background: url('../img/dyn.png') }", "text/css; charset=utf-8");
+    Page("/s/css/theme.css", "@import 'main.css';\nh1 { background: URL( icons/h.png ) }\n", "text/css");
+    Page("/s/css/dyn.php", ".d { background: url('../img/dyn.png') }", "text/css; charset=utf-8");
     for (const char* f : {"/s/img/hero.png", "/s/img/body.png", "/s/img/a1.png", "/s/img/a2.png", "/s/img/a3.png",
                           "/s/img/p.webp", "/s/img/p.png", "/s/img/bg.png", "/s/img/dyn.png",
                           "/s/css/icons/h.png", "/s/fonts/f.woff2"})
-      File(f, std::string("bytes of ") + f, "application/octet-stream");
-    auto& s = server_.Server();
-    s.set_keep_alive_timeout(1);
-    s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
-      std::lock_guard<std::mutex> hold(lock_);
-      ++requests_[req.path];
-      return httplib::Server::HandlerResponse::Unhandled;
-    });
-    EXPECT_TRUE(server_.Start());
+      Page(f, std::string("bytes of ") + f, "application/octet-stream");
+    Server().set_keep_alive_timeout(1);
+    EXPECT_TRUE(Start());
   }
-  ~StyledSite() {
-    InternetSession::Program().CloseAllConnections();
-    server_.Stop();
-  }
-
-  std::string Url(const std::string& path) const { return server_.Url(path); }
-  int Requests(const std::string& path) {
-    std::lock_guard<std::mutex> hold(lock_);
-    return requests_[path];
-  }
-
- private:
-  void File(const std::string& path, const std::string& body, const std::string& type) {
-    server_.Server().Get(path, [body, type](const httplib::Request&, httplib::Response& res) {
-      res.set_content(body, type);
-    });
-  }
-
-  TestHttpServer server_;
-  std::mutex lock_;
-  std::map<std::string, int> requests_;
 };
 
-std::string MakeTempDir() {
-  char pattern[] = "/tmp/orvalis_styles_XXXXXX";
-  const char* made = mkdtemp(pattern);
-  return made ? made : "";
-}
-
-struct Project {
-  Project() : dir(MakeTempDir()), site(doc), writer(site, &GlobalEntityTable()), crawl(doc, queue, writer) {
-    RegisterSiteMessages(DMessageTable::Global());
-    InternetSession::Program().Open();
-    doc.events = &events;
-    doc.afterLoad(0);
-    doc.SetPath(dir + "/proj.orx");
-  }
-  ~Project() {
-    if (dir.size() > 10) fs::remove_all(dir);
-  }
-  void Run(DProjectNode& x) {
-    CrawlRunOptions o;
-    o.mode = RunMode::Explore;
-    o.depthMode = DepthMode::NoLimit;
-    crawl.StartRun(x, o);
-    ASSERT_TRUE(crawl.RunUntilIdle(std::chrono::steady_clock::now() + std::chrono::seconds(60)));
-  }
-  // The stored file of an address ("" when the page table has none).
-  std::string FileOf(const std::string& url) {
-    const int32_t p = doc.Find(url);
-    return p < 0 ? "" : NativePath(doc.LocalFileName(p).view());
-  }
+struct Project : crawl_test::CrawlProject {
+  Project() : CrawlProject("orvalis_styles") {}
   std::string Stored(const std::string& url) {
     std::string bytes;
     ReadWholeFile(FileOf(url), bytes);
     return bytes;
   }
-
-  std::string dir;
-  C_ProjectDoc doc;
-  SiteProjectEvents events;
-  SiteContext site;
-  LocalSiteWriter writer;
-  DownloadQueue queue;
-  DCrawl crawl;
 };
 
 // The references of a stored HTML copy: src, href, poster, srcset
