@@ -185,18 +185,7 @@ bool PageAnalyser::Begin(int32_t page, std::string_view content, DString* out, c
   reading_.Clear();
   title_.Clear();
   hasTitle_ = false;
-  ++linkedStamp_;
-  if (linkedStamp_ == 0) {
-    linked_.assign(linked_.size(), 0);
-    linkedStamp_ = 1;
-  }
-
-  base_.Parse(p->url.view());
-  base_.BuildFull();
-  pageLocal_ = base_.Kind == UrlKind::File;
-  baseRefused_ = false;
-  onlineByKey_.clear();
-  asked_.clear();
+  StartLinks(p->url);
 
   input_ = content;
   SetInput(content);
@@ -280,6 +269,20 @@ bool PageAnalyser::End() {
   node_ = nullptr;
   map_ = nullptr;
   return html;
+}
+
+void PageAnalyser::StartLinks(const DString& url) {
+  ++linkedStamp_;
+  if (linkedStamp_ == 0) {
+    linked_.assign(linked_.size(), 0);
+    linkedStamp_ = 1;
+  }
+  base_.Parse(url.view());
+  base_.BuildFull();
+  pageLocal_ = base_.Kind == UrlKind::File;
+  baseRefused_ = false;
+  onlineByKey_.clear();
+  asked_.clear();
 }
 
 bool PageAnalyser::CopyPiece(size_t tokens) {

@@ -143,6 +143,9 @@ class PageAnalyser : public HtmlEventParser {
   void OnText(int32_t kind, std::string_view text) override;
 
  private:
+  // Starts the per-document link state: a new link stamp, the base address
+  // from `url`, and empty per-page caches.
+  void StartLinks(const DString& url);
   // Copies up to `tokens` tokens; true at the end of the page.
   bool CopyPiece(size_t tokens);
   // Writes the input bytes waiting in the span.

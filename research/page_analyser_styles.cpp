@@ -154,17 +154,7 @@ void PageAnalyser::AnalyseStyleSheet(int32_t page, int32_t filePage, std::string
   page_ = filePage;
   out_ = out;
   node_ = nullptr;
-  ++linkedStamp_;
-  if (linkedStamp_ == 0) {
-    linked_.assign(linked_.size(), 0);
-    linkedStamp_ = 1;
-  }
-  base_.Parse(p->url.view());
-  base_.BuildFull();
-  pageLocal_ = base_.Kind == UrlKind::File;
-  baseRefused_ = false;
-  onlineByKey_.clear();
-  asked_.clear();
+  StartLinks(p->url);
   std::string copy;
   RewriteCss(css, out ? &copy : nullptr);
   if (out) out->Append(copy);
