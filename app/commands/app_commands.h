@@ -92,7 +92,7 @@ class AppCommandContext {
 };
 
 // The program's address for the links page.
-inline constexpr const char* kLinksPageAddress = "https://orvalis.org/links";
+inline constexpr const char* kLinksPageAddress = "https://orvalis.example/links";
 
 class AppInfoCommands : public DObject {
  public:
